@@ -1,0 +1,3 @@
+#include "misc/ZephlanApplication.h"
+
+START_JUCE_APPLICATION (ZephlanApplication)

@@ -1,0 +1,5 @@
+#pragma once
+
+// Master header of the ostrel_utilities module: includes every public header of the module.
+
+#include <juce_core/juce_core.h>
