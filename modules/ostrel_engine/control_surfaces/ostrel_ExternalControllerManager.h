@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace ostrel::engine
+{
+    class ControlSurface;
+    class Edit;
+    class Engine;
+    class SelectionManager;
+
+    /** The engine's owner of all control surfaces, which it keeps in step with the current edit. */
+    class ExternalControllerManager : public juce::ChangeBroadcaster
+    {
+    public:
+        explicit ExternalControllerManager (Engine&);
+        ~ExternalControllerManager() override;
+
+        /** Creates the built-in surfaces the engine behaviour allows and the custom ones. */
+        void initialise();
+
+        /** Forgets the current edit and deletes every controller; called early in the engine's shut-down. */
+        void shutdown();
+
+        void setCurrentEdit (Edit*, SelectionManager*);
+        Edit* getCurrentEdit() const noexcept { return currentEdit; }
+        SelectionManager* getCurrentSelectionManager() const noexcept { return currentSelectionManager; }
+
+        Engine& engine;
+
+        /** The Automap surface, when one was made. */
+        ControlSurface* automapSurface = nullptr;
+
+    private:
+        Edit* currentEdit = nullptr;
+        SelectionManager* currentSelectionManager = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ExternalControllerManager)
+    };
+} // namespace ostrel::engine

@@ -1,0 +1,109 @@
+#include "ostrel_ProjectManager.h"
+
+#include <ostrel_engine/utilities/ostrel_Engine.h>
+#include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
+
+namespace ostrel::engine
+{
+    namespace
+    {
+        const juce::Identifier rootID ("ROOT"), activeID ("ACTIVE"), libraryID ("LIBRARY"),
+            uidID ("uid"), nameID ("name"), projectID ("project");
+
+        void moveChildrenToFront (juce::ValueTree source, juce::ValueTree destination)
+        {
+            for (int i = source.getNumChildren(); --i >= 0;)
+            {
+                auto child = source.getChild (i);
+                source.removeChild (i, nullptr);
+                destination.addChild (child, 0, nullptr);
+            }
+        }
+
+        void removeProjectReferences (juce::ValueTree tree)
+        {
+            tree.removeProperty (projectID, nullptr);
+
+            for (auto child : tree)
+                removeProjectReferences (child);
+        }
+    } // namespace
+
+    ProjectManager::ProjectManager (Engine& e)
+        : engine (e)
+        , folders (rootID)
+    {
+    }
+
+    ProjectManager::~ProjectManager()
+    {
+        const juce::ScopedLock sl (lock);
+        folders = {};
+    }
+
+    void ProjectManager::initialise()
+    {
+        loadList();
+    }
+
+    juce::ValueTree ProjectManager::getFolders() const
+    {
+        return folders;
+    }
+
+    void ProjectManager::loadList()
+    {
+        const juce::ScopedLock sl (lock);
+        auto& storage = engine.getPropertyStorage();
+
+        folders = {};
+        auto xml = storage.getXmlProperty (SettingID::projectList);
+        const bool hadList = xml != nullptr;
+
+        if (hadList)
+            folders = juce::ValueTree::fromXml (*xml);
+
+        if (! folders.isValid() || ! folders.hasType (rootID))
+            folders = juce::ValueTree (rootID);
+
+        if (! folders.getChildWithName (libraryID).isValid())
+            folders.addChild (juce::ValueTree (libraryID), -1, nullptr);
+
+        if (! folders.getChildWithName (activeID).isValid())
+            folders.addChild (juce::ValueTree (activeID), 0, nullptr);
+
+        if (! hadList)
+        {
+            if (auto oldXml = storage.getXmlProperty (SettingID::projects))
+            {
+                auto old = juce::ValueTree::fromXml (*oldXml);
+                moveChildrenToFront (old.getChildWithProperty (nameID, "Library Projects"), folders.getChildWithName (libraryID));
+                moveChildrenToFront (old.getChildWithProperty (nameID, "Active Projects"), folders.getChildWithName (activeID));
+            }
+        }
+
+        ensureUIDs (folders);
+    }
+
+    void ProjectManager::saveList()
+    {
+        const juce::ScopedLock sl (lock);
+
+        auto copy = folders.createCopy();
+        removeProjectReferences (copy);
+
+        if (auto xml = copy.createXml())
+            engine.getPropertyStorage().setXmlProperty (SettingID::projectList, *xml);
+    }
+
+    void ProjectManager::ensureUIDs (juce::ValueTree tree)
+    {
+        static juce::Random random;
+
+        if (! tree.hasProperty (uidID))
+            tree.setProperty (uidID, juce::String::toHexString ((int) random.nextInt()), nullptr);
+
+        for (auto child : tree)
+            ensureUIDs (child);
+    }
+} // namespace ostrel::engine
