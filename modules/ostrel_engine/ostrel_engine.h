@@ -11,6 +11,7 @@
 #include <ostrel_engine/utilities/ostrel_FileUtilities.h>
 #include <ostrel_engine/utilities/ostrel_Oscillators.h>
 #include <ostrel_engine/utilities/ostrel_PanLaw.h>
+#include <ostrel_engine/utilities/ostrel_ResamplingQuality.h>
 #include <ostrel_engine/utilities/ostrel_ValueTexts.h>
 
 #include <ostrel_engine/utilities/ostrel_Engine.h>
@@ -19,6 +20,9 @@
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
 #include <ostrel_engine/utilities/ostrel_AudioScratchBuffer.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
+#include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+#include <ostrel_engine/utilities/ostrel_DeadMansPedal.h>
+#include <ostrel_engine/utilities/ostrel_ThreadExitFlags.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFileManager.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
 #include <ostrel_engine/audio_files/ostrel_BackgroundJobManager.h>
@@ -28,13 +32,21 @@
 #include <ostrel_engine/midi/ostrel_MidiList.h>
 #include <ostrel_engine/midi/ostrel_MidiProgramManager.h>
 #include <ostrel_engine/model/automation/ostrel_MidiLearnState.h>
+#include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_CompManagerRegistry.h>
 #include <ostrel_engine/model/clips/ostrel_Exportable.h>
+#include <ostrel_engine/model/clips/ostrel_FollowActions.h>
 #include <ostrel_engine/model/clips/ostrel_WarpTimeManagerRegistry.h>
+#include <ostrel_engine/model/edit/ostrel_AtomicWrapper.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_EditInsertPoint.h>
+#include <ostrel_engine/model/edit/ostrel_EditItemID.h>
 #include <ostrel_engine/model/edit/ostrel_GrooveTemplateManager.h>
+#include <ostrel_engine/model/edit/ostrel_ScopedSpinLock.h>
+#include <ostrel_engine/model/edit/ostrel_TimecodeDisplayFormat.h>
+#include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
 #include <ostrel_engine/model/export/ostrel_RenderManager.h>
+#include <ostrel_engine/model/tracks/ostrel_Track.h>
 #include <ostrel_engine/playback/ostrel_DeviceManager.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
 #include <ostrel_engine/playback/devices/ostrel_WaveInputRecordingThread.h>
@@ -52,3 +64,4 @@
 #include <ostrel_engine/selection/ostrel_Selectable.h>
 #include <ostrel_engine/selection/ostrel_SelectableList.h>
 #include <ostrel_engine/selection/ostrel_SelectionManager.h>
+#include <ostrel_engine/timestretch/ostrel_TimeStretch.h>

@@ -53,6 +53,54 @@ namespace ostrel::core
         double seconds = 0.0;
     };
 
+    /** A length in beats. */
+    class BeatDuration
+    {
+    public:
+        constexpr BeatDuration() = default;
+
+        static constexpr BeatDuration fromBeats (double beats)
+        {
+            BeatDuration d;
+            d.beats = beats;
+            return d;
+        }
+        constexpr double inBeats() const { return beats; }
+
+        constexpr BeatDuration operator+ (BeatDuration other) const { return fromBeats (beats + other.beats); }
+        constexpr BeatDuration operator- (BeatDuration other) const { return fromBeats (beats - other.beats); }
+        constexpr BeatDuration operator-() const { return fromBeats (-beats); }
+
+        constexpr auto operator<=> (const BeatDuration&) const = default;
+
+    private:
+        double beats = 0.0;
+    };
+
+    /** A position on a timeline in beats. */
+    class BeatPosition
+    {
+    public:
+        constexpr BeatPosition() = default;
+
+        static constexpr BeatPosition fromBeats (double beats)
+        {
+            BeatPosition p;
+            p.beats = beats;
+            return p;
+        }
+        constexpr double inBeats() const { return beats; }
+
+        constexpr BeatPosition operator+ (BeatDuration d) const { return fromBeats (beats + d.inBeats()); }
+        constexpr BeatPosition operator- (BeatDuration d) const { return fromBeats (beats - d.inBeats()); }
+        constexpr BeatDuration operator- (BeatPosition other) const { return BeatDuration::fromBeats (beats - other.beats); }
+
+        constexpr auto operator<=> (const BeatPosition&) const = default;
+
+    private:
+        double beats = 0.0;
+    };
+
     /** A half-open range between two positions; the start never lies after the end. */
     template <typename PositionType>
     class RangeType

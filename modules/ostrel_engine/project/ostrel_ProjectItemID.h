@@ -51,3 +51,14 @@ namespace ostrel::engine
         std::int64_t combinedID = 0;
     };
 } // namespace ostrel::engine
+
+namespace juce
+{
+    /** Stored as its text form; a text that does not parse reads as the invalid identifier. */
+    template <>
+    struct VariantConverter<ostrel::engine::ProjectItemID>
+    {
+        static ostrel::engine::ProjectItemID fromVar (const var& v) { return ostrel::engine::ProjectItemID::fromString (v.toString()); }
+        static var toVar (const ostrel::engine::ProjectItemID& id) { return id.toString(); }
+    };
+} // namespace juce

@@ -15,8 +15,18 @@ namespace ostrel::engine
         auto transportState = state.getOrCreateChildWithName (transportID, nullptr);
         transportControl = std::make_unique<TransportControl> (*this, transportState);
 
+        initialise (options);
+
         engine.getOpenEditRegistry().add (this);
         fullyConstructed = true;
+    }
+
+    void Edit::initialise (const Options&)
+    {
+        isLoadInProgress = true;
+
+        // The edit's objects are built from its state here; the load ends with the flag's clearing.
+        isLoadInProgress.store (false, std::memory_order_seq_cst);
     }
 
     Edit::~Edit()

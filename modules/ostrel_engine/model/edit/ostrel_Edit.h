@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <juce_data_structures/juce_data_structures.h>
+#include <map>
 #include <memory>
+#include <ostrel_engine/model/edit/ostrel_EditItemID.h>
 #include <ostrel_engine/project/ostrel_ProjectItemID.h>
 #include <ostrel_engine/selection/ostrel_Selectable.h>
 #include <vector>
@@ -9,6 +12,7 @@
 namespace ostrel::engine
 {
     class Engine;
+    class Track;
     class TransportControl;
 
     /** The document of the engine: one arrangement, kept in one "EDIT" value tree.
@@ -43,11 +47,65 @@ namespace ostrel::engine
         ProjectItemID getProjectItemID() const noexcept { return editProjectItemID; }
         TransportControl& getTransport() const noexcept { return *transportControl; }
 
+        /** Every undoable change of the edit's tree goes through this. */
+        juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+        /** True from construction until the edit has finished loading. May be read on any thread. */
+        bool isLoading() const noexcept { return isLoadInProgress.load(); }
+
         juce::String getSelectableDescription() override;
+
+        //==============================================================================
+        /** Every live track object by its identifier: a track enters itself when it is
+            constructed and leaves when it is destroyed. */
+        std::map<EditItemID, Track*> trackCache;
+
+        /** Set while the edit's objects are built from its state; cleared (sequentially
+            consistent) by the last step of the load. */
+        std::atomic<bool> isLoadInProgress { true };
+
+        //==============================================================================
+        /** Calls its owner's editFinishedLoading() once, at the first 10 ms tick at which the edit
+            is no longer loading. Destroying it earlier cancels the call; the owner may destroy it
+            inside editFinishedLoading(). Message thread only. */
+        template <typename OwnerType>
+        class LoadFinishedCallback : public juce::Timer
+        {
+        public:
+            LoadFinishedCallback (OwnerType& o, Edit& e)
+                : owner (o)
+                , edit (e)
+            {
+                startTimer (10);
+            }
+
+            ~LoadFinishedCallback() override
+            {
+                stopTimer();
+            }
+
+            void timerCallback() override
+            {
+                if (edit.isLoading())
+                    return;
+
+                stopTimer();
+                owner.editFinishedLoading(); // may delete this: nothing of it is touched afterwards
+            }
+
+            OwnerType& owner;
+            Edit& edit;
+
+        private:
+            JUCE_DECLARE_NON_COPYABLE (LoadFinishedCallback)
+        };
 
     private:
         ProjectItemID editProjectItemID;
         std::unique_ptr<TransportControl> transportControl;
+        juce::UndoManager undoManager { 30000, 30 };
+
+        void initialise (const Options&);
 
         JUCE_DECLARE_NON_COPYABLE (Edit)
     };
