@@ -1,5 +1,6 @@
 #include "ostrel_ExternalControllerManager.h"
 
+#include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
 
@@ -29,6 +30,7 @@ namespace ostrel::engine
 
     void ExternalControllerManager::shutdown()
     {
+        CRASH_TRACER;
         setCurrentEdit (nullptr, nullptr);
         automapSurface = nullptr;
         currentEdit = nullptr;

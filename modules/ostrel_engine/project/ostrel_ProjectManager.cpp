@@ -1,5 +1,6 @@
 #include "ostrel_ProjectManager.h"
 
+#include <ostrel_engine/project/ostrel_Project.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
 
@@ -8,7 +9,7 @@ namespace ostrel::engine
     namespace
     {
         const juce::Identifier rootID ("ROOT"), activeID ("ACTIVE"), libraryID ("LIBRARY"),
-            uidID ("uid"), nameID ("name"), projectID ("project");
+            uidID ("uid"), nameID ("name"), projectID ("project"), projectEntryID ("PROJECT"), fileID ("file");
 
         void moveChildrenToFront (juce::ValueTree source, juce::ValueTree destination)
         {
@@ -94,6 +95,73 @@ namespace ostrel::engine
 
         if (auto xml = copy.createXml())
             engine.getPropertyStorage().setXmlProperty (SettingID::projectList, *xml);
+    }
+
+    Project::Ptr ProjectManager::getProject (int id)
+    {
+        const juce::ScopedLock sl (lock);
+        return findProjectWithId (folders, id);
+    }
+
+    juce::ReferenceCountedArray<Project> ProjectManager::getAllProjects()
+    {
+        const juce::ScopedLock sl (lock);
+        juce::ReferenceCountedArray<Project> projects;
+        getProjectsInFolder (projects, folders);
+        return projects;
+    }
+
+    Project::Ptr ProjectManager::getProjectForEntry (juce::ValueTree entry, bool loadIfNeeded)
+    {
+        if (auto* loaded = dynamic_cast<Project*> (entry[projectID].getObject()))
+            return loaded;
+
+        if (! loadIfNeeded || ! entry.hasType (projectEntryID))
+            return {};
+
+        const auto path = entry[fileID].toString();
+
+        if (! juce::File::isAbsolutePath (path))
+            return {};
+
+        const juce::File file (path);
+
+        if (! file.existsAsFile())
+            return {};
+
+        Project::Ptr project (new Project (engine, *this, file));
+
+        if (! project->isValid())
+            return {};
+
+        entry.setProperty (projectID, juce::var (project.get()), nullptr);
+        return project;
+    }
+
+    Project::Ptr ProjectManager::findProjectWithId (const juce::ValueTree& folder, int id)
+    {
+        for (auto entry : folder)
+        {
+            if (auto project = getProjectForEntry (entry, true))
+                if (project->getProjectID() == id)
+                    return project;
+
+            if (auto project = findProjectWithId (entry, id))
+                return project;
+        }
+
+        return {};
+    }
+
+    void ProjectManager::getProjectsInFolder (juce::ReferenceCountedArray<Project>& projects, const juce::ValueTree& folder)
+    {
+        for (auto entry : folder)
+        {
+            if (auto project = getProjectForEntry (entry, true))
+                projects.add (project);
+
+            getProjectsInFolder (projects, entry);
+        }
     }
 
     void ProjectManager::ensureUIDs (juce::ValueTree tree)

@@ -1,5 +1,7 @@
 #include "ostrel_RenderManager.h"
 
+#include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+
 namespace ostrel::engine
 {
     RenderManager::RenderManager (Engine& e)
@@ -14,6 +16,7 @@ namespace ostrel::engine
 
     void RenderManager::cleanUp()
     {
+        CRASH_TRACER;
         cancelPendingUpdate();
     }
 
