@@ -129,4 +129,5 @@ namespace ostrel::core
     };
 
     using TimeRange = RangeType<TimePosition>;
+    using BeatRange = RangeType<BeatPosition>;
 } // namespace ostrel::core
