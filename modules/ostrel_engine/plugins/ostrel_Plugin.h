@@ -1,11 +1,18 @@
 #pragma once
 
+#include <atomic>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
+#include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
+#include <ostrel_engine/model/clips/ostrel_Exportable.h>
+#include <ostrel_engine/model/edit/ostrel_AtomicWrapper.h>
+#include <ostrel_engine/selection/ostrel_Selectable.h>
 
 namespace ostrel::engine
 {
     class Edit;
+    class Engine;
     class PluginWindowState;
 
     /** What every plugin is constructed from. */
@@ -16,22 +23,66 @@ namespace ostrel::engine
         bool isNewPlugin = false;
     };
 
-    /** The base of every plugin of an edit. */
-    class Plugin : public juce::ReferenceCountedObject
+    /** The base of every plugin of an edit: the live view of one "PLUGIN" element. */
+    class Plugin : public Selectable
+        , public juce::ReferenceCountedObject
+        , public Exportable
+        , public AutomatableEditItem
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Plugin>;
+        using Array = juce::ReferenceCountedArray<Plugin>;
 
         explicit Plugin (PluginCreationInfo);
         ~Plugin() override;
 
-        Edit& edit;
+        //==============================================================================
+        /** The kind text stored as "type". */
+        virtual juce::String getPluginType() = 0;
+
+        /** Switches the plugin on or off; a plugin that cannot be disabled stays on. */
+        virtual void setEnabled (bool);
+
+        /** Called by a plugin list that takes the plugin in, and when its owner track's name or
+            colour changed. */
+        virtual void sendTrackDetails() {}
+
+        /** Whether the plugin may be switched off. */
+        virtual bool canBeDisabled() { return true; }
+
+        /** Whether the plugin may sit in the edit's master list (and so on the master track). */
+        virtual bool allowedInMasterList() { return true; }
+
+        /** Whether the plugin may sit on a folder track. */
+        virtual bool allowedOnFolderTrack() { return false; }
+
+        /** Told that a plugin of the edit changed, so that a plugin mirroring it can copy it. */
+        virtual void followMirroredPlugin (Plugin& changedPlugin) {}
+
+        //==============================================================================
+        bool isEnabled() const noexcept { return enabled.get(); }
+        bool isProcessingEnabled() const noexcept { return processing.get(); }
+        bool isFrozen() const noexcept { return frozen.get(); }
+
+        /** Sets the plugin's own "process" flag, through the edit's undo manager. */
+        void setProcessingEnabled (bool);
+
+        juce::UndoManager* getUndoManager() const noexcept;
+
+        /** Makes a parameter owned by this plugin and registers it; the plugin holds the reference. */
+        AutomatableParameter* addParam (const juce::String& paramID, const juce::String& name, juce::NormalisableRange<float> valueRange);
+
+        //==============================================================================
+        Engine& engine;
         juce::ValueTree state;
 
         /** The plugin's window. */
         std::unique_ptr<PluginWindowState> windowState;
 
     private:
+        juce::CachedValue<AtomicWrapper<bool>> enabled;
+        juce::CachedValue<bool> frozen, processing;
+
         JUCE_DECLARE_NON_COPYABLE (Plugin)
     };
 } // namespace ostrel::engine

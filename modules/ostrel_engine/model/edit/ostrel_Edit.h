@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <juce_data_structures/juce_data_structures.h>
 #include <map>
 #include <memory>
@@ -11,8 +12,16 @@
 
 namespace ostrel::engine
 {
+    class ArrangerTrack;
+    class AutomatableParameter;
+    class ChordTrack;
     class Engine;
+    class MarkerTrack;
+    class MasterTrack;
+    class PluginCache;
+    class TempoTrack;
     class Track;
+    class TrackList;
     class TransportControl;
 
     /** The document of the engine: one arrangement, kept in one "EDIT" value tree.
@@ -28,12 +37,24 @@ namespace ostrel::engine
         static constexpr EditRole noProxies = 2;
         static constexpr EditRole noPluginLoading = 4;
 
+        /** Progress and cancellation of a load; owned by whoever loads the edit, borrowed by
+            the edit until its constructor ends. */
+        struct LoadStatus
+        {
+            std::atomic<float> progress { 0.0f };
+            std::atomic<bool> completed { false };
+            std::atomic<bool> shouldExit { false };
+            std::atomic<int> totalTracks { 0 };
+            std::atomic<int> tracksLoaded { 0 };
+        };
+
         struct Options
         {
             Engine& engine;
             juce::ValueTree state;
             ProjectItemID projectItemID;
             EditRole role = forEditing;
+            LoadStatus* loadStatus = nullptr;
         };
 
         explicit Edit (Options);
@@ -54,6 +75,57 @@ namespace ostrel::engine
         bool isLoading() const noexcept { return isLoadInProgress.load(); }
 
         juce::String getSelectableDescription() override;
+
+        //==============================================================================
+        /** A new item identifier, never handed out before in this edit: the first call starts
+            after the largest "id" or "groupID" in the state (at 1001 when there is none). */
+        EditItemID createNewItemID();
+        EditItemID createNewItemID (const std::vector<EditItemID>& idsToAvoid);
+
+        //==============================================================================
+        /** Makes the track object of a track element, of the class its type names, and
+            initialises it; null for any other element. The only way tracks are made. */
+        juce::ReferenceCountedObjectPtr<Track> createTrack (const juce::ValueTree&);
+
+        /** Makes a track while loading: an element whose "id" another track already carries
+            gets a new identifier first, and the new track then checks its name. */
+        juce::ReferenceCountedObjectPtr<Track> loadTrack (const juce::ValueTree&);
+
+        /** The top-level tracks. */
+        TrackList& getTrackList() const noexcept { return *trackList; }
+
+        /** Calls the function on every track, each followed by the tracks nested in it, until
+            it returns false. */
+        void forEachTrackRecursive (const std::function<bool (Track&)>&) const;
+
+        /** The same walk, or the top-level tracks only when recursive is false. */
+        void forEachTrack (const std::function<bool (Track&)>&, bool recursive) const;
+
+        ArrangerTrack* getArrangerTrack() const;
+        MarkerTrack* getMarkerTrack() const;
+        TempoTrack* getTempoTrack() const;
+        ChordTrack* getChordTrack() const;
+        MasterTrack* getMasterTrack() const;
+
+        /** Removes the track's element from its parent, undoably; ignores tracks of other edits. */
+        void deleteTrack (Track*);
+
+        /** Every track checks its name. */
+        void updateTrackStatuses();
+
+        /** Schedules one updateTrackStatuses() on the message thread, unless loading or pending. */
+        void updateTrackStatusesAsync();
+
+        void sanityCheckTrackNames();
+
+        /** True when some track reports itself soloed (directly or indirectly). */
+        bool areAnyTracksSolo() const;
+
+        /** Calls the function for every automatable parameter of the edit; the tracks'
+            parameters are included when includeTrackParams is set. */
+        void visitAllAutomatableParams (bool includeTrackParams, const std::function<void (AutomatableParameter&)>&) const;
+
+        PluginCache& getPluginCache() const noexcept { return *pluginCache; }
 
         //==============================================================================
         /** Every live track object by its identifier: a track enters itself when it is
@@ -101,11 +173,20 @@ namespace ostrel::engine
         };
 
     private:
+        class TreeWatcher;
+
         ProjectItemID editProjectItemID;
+        LoadStatus* loadStatus = nullptr;
+        std::unique_ptr<PluginCache> pluginCache;
         std::unique_ptr<TransportControl> transportControl;
         juce::UndoManager undoManager { 30000, 30 };
+        std::atomic<std::uint64_t> nextItemID { 0 };
+        juce::CriticalSection nextItemIDLock;
+        std::unique_ptr<TreeWatcher> treeWatcher;
+        std::unique_ptr<TrackList> trackList;
 
         void initialise (const Options&);
+        void advanceLoadProgress();
 
         JUCE_DECLARE_NON_COPYABLE (Edit)
     };

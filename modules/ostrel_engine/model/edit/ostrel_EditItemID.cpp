@@ -1,6 +1,7 @@
 #include "ostrel_EditItemID.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <ostrel_engine/model/edit/ostrel_Edit.h>
 
 namespace ostrel::engine
 {
@@ -20,6 +21,20 @@ namespace ostrel::engine
             return {};
 
         return fromVar (tree.getProperty (idProperty));
+    }
+
+    EditItemID EditItemID::readOrMakeID (Edit& edit, const juce::ValueTree& tree)
+    {
+        auto id = fromID (tree);
+
+        if (id.isInvalid())
+        {
+            id = edit.createNewItemID();
+            auto t = tree;
+            id.writeID (t, nullptr);
+        }
+
+        return id;
     }
 
     void EditItemID::writeID (juce::ValueTree& tree, juce::UndoManager* um) const

@@ -12,6 +12,8 @@ namespace juce
 
 namespace ostrel::engine
 {
+    class Edit;
+
     /** Names an item of an edit (a track, clip, plugin ...), unique within its edit.
 
         One unsigned 64-bit number; 0 is the invalid identifier. Stored as the item state's
@@ -35,6 +37,10 @@ namespace ostrel::engine
 
         /** The tree's "id", or the invalid identifier when the tree is invalid or has none. */
         static EditItemID fromID (const juce::ValueTree&);
+
+        /** The tree's "id" when it holds a valid identifier; otherwise a new identifier of the edit
+            (Edit::createNewItemID), written to the tree's "id" without undo. */
+        static EditItemID readOrMakeID (Edit&, const juce::ValueTree&);
 
         /** Sets the tree's "id" to this identifier, through the given undo manager (may be null). */
         void writeID (juce::ValueTree&, juce::UndoManager*) const;

@@ -8,10 +8,23 @@ namespace ostrel::engine
     class ExternalPlugin : public Plugin
     {
     public:
+        static constexpr const char* xmlTypeName = "vst";
+
         explicit ExternalPlugin (PluginCreationInfo info)
             : Plugin (std::move (info))
         {
         }
-        ~ExternalPlugin() override = default;
+
+        ~ExternalPlugin() override
+        {
+            notifyListenersOfDeletion();
+        }
+
+        juce::String getPluginType() override { return xmlTypeName; }
+
+        /** The name of the hosted plugin as its description gives it. */
+        juce::String getName() const override { return state.getProperty ("name").toString(); }
+
+        juce::String getSelectableDescription() override { return getName(); }
     };
 } // namespace ostrel::engine

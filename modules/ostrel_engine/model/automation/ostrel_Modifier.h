@@ -1,0 +1,38 @@
+#pragma once
+
+#include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
+#include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
+#include <ostrel_engine/selection/ostrel_Selectable.h>
+
+namespace ostrel::engine
+{
+    /** A modulation source that lives on a track or in a rack and drives automatable
+        parameters. The kinds (LFO, step, random, envelope follower, breakpoint oscillator,
+        MIDI tracker) derive from it.
+    */
+    class Modifier : public AutomatableEditItem
+        , public Selectable
+        , public AutomatableParameter::ModifierSource
+        , public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Modifier>;
+
+        Modifier (Edit&, const juce::ValueTree&);
+        ~Modifier() override;
+
+        /** Called once by the modifier list right after construction. */
+        virtual void initialise() = 0;
+
+        /** The latest output. */
+        virtual float getCurrentValue() = 0;
+
+        juce::String getSelectableDescription() override { return getName(); }
+
+        /** The modifier's element. */
+        juce::ValueTree state;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (Modifier)
+    };
+} // namespace ostrel::engine

@@ -1,0 +1,74 @@
+#include "ostrel_ModifierList.h"
+
+#include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+
+namespace ostrel::engine
+{
+    ModifierList::ModifierList (Edit& e, const juce::ValueTree& v)
+        : ValueTreeObjectList<Modifier> (v)
+        , edit (e)
+        , state (v)
+    {
+        rebuildObjects();
+    }
+
+    ModifierList::~ModifierList()
+    {
+        freeObjects();
+    }
+
+    bool ModifierList::isModifier (const juce::Identifier& type)
+    {
+        static const juce::Identifier types[] = { "LFO", "STEP", "RANDOM", "ENVELOPEFOLLOWER", "BREAKPOINTOSCILLATOR", "MIDITRACKER" };
+
+        for (auto& t : types)
+            if (t == type)
+                return true;
+
+        return false;
+    }
+
+    juce::ReferenceCountedArray<Modifier> ModifierList::getModifiers() const
+    {
+        juce::ReferenceCountedArray<Modifier> result;
+
+        for (auto* m : objects)
+            result.add (m);
+
+        return result;
+    }
+
+    Modifier::Ptr ModifierList::findModifierForID (EditItemID id) const
+    {
+        for (auto* m : objects)
+            if (m->itemID == id)
+                return m;
+
+        return {};
+    }
+
+    bool ModifierList::isSuitableType (const juce::ValueTree& v) const
+    {
+        return isModifier (v.getType());
+    }
+
+    Modifier* ModifierList::createNewObject (const juce::ValueTree& v)
+    {
+        CRASH_TRACER;
+        EditItemID::readOrMakeID (edit, v);
+
+        // Each modifier kind makes its object here from its element type; an element whose
+        // kind is not available gets no object and stays in the tree untouched.
+        return nullptr;
+    }
+
+    void ModifierList::deleteObject (Modifier* m)
+    {
+        jassert (m != nullptr);
+        m->decReferenceCount();
+    }
+
+    void ModifierList::newObjectAdded (Modifier*) { sendChangeMessage(); }
+    void ModifierList::objectRemoved (Modifier*) { sendChangeMessage(); }
+    void ModifierList::objectOrderChanged() { sendChangeMessage(); }
+} // namespace ostrel::engine
