@@ -23,6 +23,9 @@ namespace ostrel::engine
 
         void loadSettings();
 
+        /** The lock under which the audio device's callback runs. */
+        juce::CriticalSection& getAudioCallbackLock() noexcept { return deviceManager.getAudioCallbackLock(); }
+
         /** The JUCE device manager, whose device types depend on the engine behaviour. */
         class OstrelEngineAudioDeviceManager : public juce::AudioDeviceManager
         {

@@ -43,4 +43,14 @@ namespace ostrel::engine
         state.setProperty (loopPoint1ID, range.getStart().inSeconds(), nullptr);
         state.setProperty (loopPoint2ID, range.getEnd().inSeconds(), nullptr);
     }
+
+    void TransportControl::editHasChanged()
+    {
+        // No playback context is made for an edit yet, so there is no graph to rebuild.
+    }
+
+    void TransportControl::freePlaybackContext()
+    {
+        // No playback context is made for an edit yet.
+    }
 } // namespace ostrel::engine

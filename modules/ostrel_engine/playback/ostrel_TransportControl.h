@@ -26,6 +26,14 @@ namespace ostrel::engine
         core::TimeRange getLoopRange() const;
         void setLoopRange (core::TimeRange);
 
+        /** Told that the edit changed in a way that needs a new playback graph: rebuilds it when
+            idle, otherwise marks it for rebuilding. Without a playback context there is nothing
+            to rebuild. */
+        void editHasChanged();
+
+        /** Deletes the edit's playback context and its graph; safe when there is none. */
+        void freePlaybackContext();
+
     private:
         JUCE_DECLARE_NON_COPYABLE (TransportControl)
     };

@@ -58,6 +58,12 @@ namespace ostrel::engine
         return {};
     }
 
+    Plugin::Array PluginCache::getPlugins() const
+    {
+        const juce::ScopedLock sl (lock);
+        return cachedPlugins;
+    }
+
     Plugin::Ptr PluginCache::addPluginToCache (Plugin::Ptr p)
     {
         if (p == nullptr)

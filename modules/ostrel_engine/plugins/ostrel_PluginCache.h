@@ -28,6 +28,9 @@ namespace ostrel::engine
             manager and cached. Null when no plugin can be made. */
         Plugin::Ptr getOrCreatePluginFor (const juce::ValueTree&);
 
+        /** A counted copy of the cached plugins, in cache order, taken under the cache's lock. */
+        Plugin::Array getPlugins() const;
+
         /** Returns the cached plugin of the same state when there is one, else caches this one. */
         Plugin::Ptr addPluginToCache (Plugin::Ptr);
 

@@ -44,6 +44,13 @@ namespace ostrel::engine
         /** Makes the process-wide update timer when there is none yet. */
         static void initialise();
 
+        /** Drops a change notice that is waiting to be delivered. */
+        void cancelPendingChangeNotice() noexcept { needsChangeNotice = false; }
+
+    protected:
+        /** Ends every weak reference to the object at once, ahead of its destruction. */
+        void clearWeakReferences() { masterReference.clear(); }
+
     private:
         friend class SelectableUpdateTimer;
         friend class juce::WeakReference<Selectable>;

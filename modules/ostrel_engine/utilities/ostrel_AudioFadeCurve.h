@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 namespace juce
 {
     class Graphics;
@@ -54,3 +56,14 @@ namespace ostrel::engine
                                    juce::Rectangle<int> clip);
     };
 } // namespace ostrel::engine
+
+namespace juce
+{
+    /** A fade type is stored as its number. */
+    template <>
+    struct VariantConverter<ostrel::engine::AudioFadeCurve::Type>
+    {
+        static ostrel::engine::AudioFadeCurve::Type fromVar (const var& v) { return static_cast<ostrel::engine::AudioFadeCurve::Type> (static_cast<int> (v)); }
+        static var toVar (ostrel::engine::AudioFadeCurve::Type t) { return static_cast<int> (t); }
+    };
+} // namespace juce

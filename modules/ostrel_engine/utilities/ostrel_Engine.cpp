@@ -121,7 +121,11 @@ namespace ostrel::engine
 
     Engine::~Engine()
     {
-        destroy (editDeleter, "~EditDeleter");
+        // Deleting a pending edit may hand the deleter another one, so the deleter stays
+        // reachable until its destructor has finished.
+        step ("~EditDeleter");
+        delete editDeleter.get();
+        editDeleter.release();
 
         step ("ProjectManager::saveList");
         projectManager->saveList();

@@ -1,8 +1,17 @@
 #include "ostrel_Edit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <limits>
+#include <ostrel_engine/control_surfaces/ostrel_ExternalControllerManager.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
+#include <ostrel_engine/model/automation/ostrel_AutomationRecordManager.h>
+#include <ostrel_engine/model/automation/ostrel_ParameterChangeHandler.h>
+#include <ostrel_engine/model/automation/ostrel_ParameterControlMappings.h>
+#include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
+#include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
 #include <ostrel_engine/model/tracks/ostrel_ArrangerTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_AudioTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_AutomationTrack.h>
@@ -11,15 +20,73 @@
 #include <ostrel_engine/model/tracks/ostrel_MarkerTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_MasterTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_TempoTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackCompManager.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackList.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackOutput.h>
+#include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
+#include <ostrel_engine/plugins/ARA/ostrel_ARADocumentHolder.h>
+#include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
+#include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/plugins/ostrel_PluginCache.h>
-#include <ostrel_engine/selection/ostrel_SelectionManager.h>
+#include <ostrel_engine/plugins/ostrel_PluginList.h>
+#include <ostrel_engine/plugins/ostrel_PluginWindowState.h>
+#include <ostrel_engine/utilities/ostrel_AsyncFunctionUtils.h>
+#include <ostrel_engine/utilities/ostrel_AudioUtilities.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
+#include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
+#include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
+#include <ostrel_engine/utilities/ostrel_ValueTreeUtilities.h>
 
 namespace ostrel::engine
 {
+    namespace
+    {
+        namespace IDs
+        {
+            const juce::Identifier TRANSPORT ("TRANSPORT"), MARKERTRACK ("MARKERTRACK"), PITCHSEQUENCE ("PITCHSEQUENCE"),
+                TEMPOSEQUENCE ("TEMPOSEQUENCE"), VIDEO ("VIDEO"), CLICKTRACK ("CLICKTRACK"), MASTERVOLUME ("MASTERVOLUME"),
+                PLUGIN ("PLUGIN"), RACKS ("RACKS"), MASTERPLUGINS ("MASTERPLUGINS"), INPUTDEVICES ("INPUTDEVICES"),
+                INPUTDEVICE ("INPUTDEVICE"), INPUTDEVICEDESTINATION ("INPUTDEVICEDESTINATION"), TRACKCOMPS ("TRACKCOMPS"),
+                AUXBUSNAMES ("AUXBUSNAMES"), ARADOCUMENT ("ARADOCUMENT"), TRACK ("TRACK"), ARRANGERTRACK ("ARRANGERTRACK"),
+                TEMPOTRACK ("TEMPOTRACK"), CHORDTRACK ("CHORDTRACK"), MASTERTRACK ("MASTERTRACK");
+
+            const juce::Identifier creationTime ("creationTime"), appVersion ("appVersion"), lastSignificantChange ("lastSignificantChange"),
+                timecodeFormat ("timecodeFormat"), recordPunchInOut ("recordPunchInOut"), endToEnd ("endToEnd"),
+                midiTimecodeOffset ("midiTimecodeOffset"), midiTimecodeEnabled ("midiTimecodeEnabled"),
+                midiTimecodeIgnoringHours ("midiTimecodeIgnoringHours"), midiTimecodeSourceDevice ("midiTimecodeSourceDevice"),
+                midiMachineControlSourceDevice ("midiMachineControlSourceDevice"), midiMachineControlDestDevice ("midiMachineControlDestDevice"),
+                videoOffset ("videoOffset"), videoMuted ("videoMuted"), videoSource ("videoSource"), level ("level"), active ("active"),
+                emphasiseBars ("emphasiseBars"), onlyRecording ("onlyRecording"), outputDevice ("outputDevice"), volume ("volume"),
+                fadeIn ("fadeIn"), fadeOut ("fadeOut"), fadeInType ("fadeInType"), fadeOutType ("fadeOutType"), left ("left"),
+                right ("right"), targetID ("targetID"), name ("name"), projectID ("projectID");
+        } // namespace IDs
+
+        std::atomic<int> lastInstanceNumber { 0 };
+
+        /** The factories' last step: a complete edit is handed out, any other goes to the deleter. */
+        std::unique_ptr<Edit> handOutIfComplete (Engine& engine, std::unique_ptr<Edit> edit)
+        {
+            if (edit != nullptr && edit->fullyConstructed)
+                return edit;
+
+            engine.getEditDeleter().deleteEdit (std::move (edit));
+            return {};
+        }
+
+        /** Deletes a plugin's window whether or not it is showing, and stops its timer. */
+        void closeWindowForShutdown (Plugin& plugin)
+        {
+            if (auto* windowState = plugin.windowState.get())
+            {
+                windowState->pluginWindow.reset();
+                windowState->stopTimer();
+            }
+        }
+    } // namespace
+
+    //==============================================================================
     /** Listens to the whole edit tree; holds the pending refresh of the track statuses. */
     class Edit::TreeWatcher : public juce::ValueTree::Listener
     {
@@ -68,35 +135,176 @@ namespace ostrel::engine
     };
 
     //==============================================================================
+    // The edit's helpers for undo grouping, change tracking, plugin notices, frozen tracks and
+    // its own macro parameters. Each lives as long as its place in the edit says.
+
+    /** Groups the changes of one gesture into one undo transaction. */
+    class Edit::UndoTransactionTimer
+    {
+    public:
+        explicit UndoTransactionTimer (Edit& e)
+            : edit (e)
+        {
+        }
+
+        Edit& edit;
+    };
+
+    /** Clears the changed flag once the changes made by loading have been delivered. */
+    class Edit::EditChangeResetterTimer
+    {
+    public:
+        explicit EditChangeResetterTimer (Edit& e)
+            : edit (e)
+        {
+        }
+
+        Edit& edit;
+    };
+
+    /** Marks the edit changed once a burst of plugin state changes is over. */
+    class Edit::PluginChangeTimer
+    {
+    public:
+        explicit PluginChangeTimer (Edit& e)
+            : edit (e)
+        {
+        }
+
+        Edit& edit;
+    };
+
+    /** Passes changed plugins on to the plugins that mirror them. */
+    class Edit::MirroredPluginUpdateTimer
+    {
+    public:
+        explicit MirroredPluginUpdateTimer (Edit& e)
+            : edit (e)
+        {
+        }
+
+        Edit& edit;
+    };
+
+    /** Brings the freeze files up to date after a track's freeze changed. */
+    class Edit::FrozenTrackCallback
+    {
+    public:
+        explicit FrozenTrackCallback (Edit& e)
+            : edit (e)
+        {
+        }
+
+        Edit& edit;
+    };
+
+    /** The edit-level macro parameters, kept in the root's "MACROPARAMETERS" child. */
+    class Edit::GlobalMacros
+    {
+    public:
+        GlobalMacros (Edit& e, const juce::ValueTree& v)
+            : edit (e)
+            , state (v)
+        {
+        }
+
+        Edit& edit;
+        juce::ValueTree state;
+    };
+
+    //==============================================================================
     Edit::Edit (Options options)
         : engine (options.engine)
+        , tempoSequence (*this)
         , state (options.state)
+        , instanceNumber (++lastInstanceNumber)
         , role (options.role)
         , editProjectItemID (options.projectItemID)
         , loadStatus (options.loadStatus)
     {
+        CRASH_TRACER;
+
+        if (options.fileLocator)
+        {
+            editFileLocator = options.fileLocator;
+        }
+        else
+        {
+            // An edit's file is the source file of its project item. Projects can't look their
+            // items up yet, so no file is found this way.
+            editFileLocator = []
+            { return juce::File(); };
+        }
+
+        if (options.pathResolver)
+        {
+            relativePathResolver = options.pathResolver;
+        }
+        else
+        {
+            relativePathResolver = [this] (const juce::String& path) -> juce::File
+            {
+                if (juce::File::isAbsolutePath (path))
+                    return juce::File (path);
+
+                if (editFileLocator)
+                    if (auto editFile = editFileLocator(); editFile != juce::File())
+                        return editFile.getSiblingFile (path);
+
+                return {};
+            };
+        }
+
         if (loadStatus != nullptr && ! loadStatus->shouldExit)
             loadStatus->totalTracks = TrackList::countTrackStates (state);
 
-        pluginCache = std::make_unique<PluginCache> (*this);
-
-        static const juce::Identifier transportID ("TRANSPORT");
-        auto transportState = state.getOrCreateChildWithName (transportID, nullptr);
-        transportControl = std::make_unique<TransportControl> (*this, transportState);
-
-        initialise (options);
-
-        if (loadStatus != nullptr && ! loadStatus->shouldExit)
+        try
         {
-            loadStatus->completed = true;
-            loadStatus = nullptr;
-        }
+            pluginCache = std::make_unique<PluginCache> (*this);
+            mirroredPluginUpdateTimer = std::make_unique<MirroredPluginUpdateTimer> (*this);
+            transportControl = std::make_unique<TransportControl> (*this, state.getOrCreateChildWithName (IDs::TRANSPORT, nullptr));
+            automationRecording = std::make_unique<AutomationRecordManager> (*this);
+            markerManager = std::make_unique<MarkerManager> (*this, state.getOrCreateChildWithName (IDs::MARKERTRACK, nullptr));
+            pluginChangeTimer = std::make_unique<PluginChangeTimer> (*this);
+            frozenTrackCallback = std::make_unique<FrozenTrackCallback> (*this);
+            masterPluginList = std::make_unique<PluginList> (*this);
+            parameterChangeHandler = std::make_unique<ParameterChangeHandler> (*this);
+            parameterControlMappings = std::make_unique<ParameterControlMappings> (*this);
+            rackTypes = std::make_unique<RackTypeList> (*this);
+            trackCompManager = std::make_unique<TrackCompManager> (*this);
+            changedPlugins = std::make_unique<juce::Array<juce::WeakReference<Selectable>>>();
 
-        engine.getOpenEditRegistry().add (this);
-        fullyConstructed = true;
+            const auto levels = (juce::int64) options.undoLevels;
+            undoManager.setMaxNumberOfStoredUnits ((int) juce::jlimit<juce::int64> (1, std::numeric_limits<int>::max(), levels * 1000),
+                                                   (int) juce::jlimit<juce::int64> (1, std::numeric_limits<int>::max(), levels));
+
+            initialise (options);
+
+            undoTransactionTimer = std::make_unique<UndoTransactionTimer> (*this);
+
+            if (loadStatus != nullptr && ! loadStatus->shouldExit)
+            {
+                loadStatus->completed = true;
+                loadStatus = nullptr;
+            }
+
+            if (getProjectItemID().getProjectID() != 0)
+                juce::Logger::writeToLog ("Loaded edit: " + getName());
+
+            engine.getOpenEditRegistry().add (this);
+            fullyConstructed = true;
+        }
+        catch (const std::exception& e)
+        {
+            juce::Logger::writeToLog ("*** ERROR: " + juce::String (e.what()));
+        }
+        catch (...)
+        {
+            juce::Logger::writeToLog ("*** ERROR: unknown exception while building an edit");
+        }
     }
 
-    void Edit::initialise (const Options&)
+    void Edit::initialise (const Options& options)
     {
         CRASH_TRACER;
 
@@ -105,9 +313,64 @@ namespace ostrel::engine
 
         treeWatcher = std::make_unique<TreeWatcher> (*this, state);
         isLoadInProgress = true;
+        tempDirectoryPath = {};
 
-        // Tracks: the root lists its other children first, then the fixed tracks, then the
+        if (! state.hasProperty (IDs::creationTime))
+        {
+            state.setProperty (IDs::appVersion, engine.getPropertyStorage().getApplicationVersion(), nullptr);
+            state.setProperty (IDs::creationTime, juce::Time::currentTimeMillis(), nullptr);
+        }
+
+        lastSignificantChange.referTo (state, IDs::lastSignificantChange, nullptr, juce::String::toHexString (juce::Time::currentTimeMillis()));
+
+        globalMacros = std::make_unique<GlobalMacros> (*this, state);
+
+        // Tempo and key
+        pitchSequence.initialise (*this, state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr));
+        tempoSequence.setState (state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr));
+
+        // Transport settings
+        timecodeFormat.referTo (state, IDs::timecodeFormat, nullptr, TimecodeDisplayFormat { 1 });
+
+        auto transport = state.getOrCreateChildWithName (IDs::TRANSPORT, nullptr);
+        recordingPunchInOut.referTo (transport, IDs::recordPunchInOut, nullptr);
+        playInStopEnabled.referTo (transport, IDs::endToEnd, nullptr, true);
+        midiTimecodeOffset.referTo (transport, IDs::midiTimecodeOffset, nullptr);
+        midiTimecodeEnabled.referTo (transport, IDs::midiTimecodeEnabled, nullptr);
+        midiTimecodeIgnoringHours.referTo (transport, IDs::midiTimecodeIgnoringHours, nullptr);
+        midiTimecodeSourceDevice.referTo (transport, IDs::midiTimecodeSourceDevice, nullptr);
+        midiMachineControlSourceDevice.referTo (transport, IDs::midiMachineControlSourceDevice, nullptr);
+        midiMachineControlDestDevice.referTo (transport, IDs::midiMachineControlDestDevice, nullptr);
+
+        // Video
+        auto video = state.getOrCreateChildWithName (IDs::VIDEO, nullptr);
+        videoOffset.referTo (video, IDs::videoOffset, &undoManager);
+        videoMuted.referTo (video, IDs::videoMuted, nullptr);
+        videoSource.referTo (video, IDs::videoSource, nullptr);
+
+        // Click track
+        auto click = state.getOrCreateChildWithName (IDs::CLICKTRACK, nullptr);
+        clickTrackGain.referTo (click, IDs::level, nullptr);
+
+        if (! click.hasProperty (IDs::level))
+            clickTrackGain = static_cast<float> (engine.getPropertyStorage().getProperty (SettingID::lastClickTrackLevel, 0.6));
+
+        clickTrackEnabled.referTo (click, IDs::active, nullptr);
+        clickTrackEmphasiseBars.referTo (click, IDs::emphasiseBars, nullptr);
+        clickTrackRecordingOnly.referTo (click, IDs::onlyRecording, nullptr);
+        clickTrackDevice.referTo (click, IDs::outputDevice, nullptr);
+
+        initialiseMasterVolume (options);
+
+        rackTypes->initialise (state.getOrCreateChildWithName (IDs::RACKS, nullptr));
+        masterPluginList->initialise (state.getOrCreateChildWithName (IDs::MASTERPLUGINS, nullptr));
+
+        inputDevicesState = state.getOrCreateChildWithName (IDs::INPUTDEVICES, nullptr);
+        editInputDevices = std::make_unique<EditInputDevices> (*this, inputDevicesState);
+
+        // Tracks: the root lists its other children first, then the global tracks, then the
         // ordinary tracks; the top-level list then builds the track objects.
+        trackCompManager->initialise (state.getOrCreateChildWithName (IDs::TRACKCOMPS, nullptr));
         TrackList::sortTracksByType (state, nullptr);
         trackList = std::make_unique<TrackList> (*this, state);
         trackList->rebuildObjects();
@@ -117,29 +380,242 @@ namespace ostrel::engine
         if (loadStatus != nullptr)
             loadStatus->progress = 1.0f;
 
-        // The edit's objects are built from its state here; the load ends with the flag's clearing.
-        isLoadInProgress.store (false, std::memory_order_seq_cst);
+        // A new edit (one without a tempo track) gets its audio tracks; every edit gets the
+        // global tracks it lacks.
+        if (getTempoTrack() == nullptr)
+        {
+            ensureNumberOfAudioTracks (options.minimumAudioTracks);
+            updateTrackStatuses();
+        }
+
+        ensureArrangerTrack();
+        ensureTempoTrack();
+        ensureMarkerTrack();
+        ensureChordTrack();
+        ensureMasterTrack();
+
+        TrackList::sortTracksByType (state, nullptr);
+
+        for (auto* t : getTracksOfType<AudioTrack> (*this, true))
+        {
+            t->initialise();
+            t->getOutput().updateOutput();
+        }
 
         for (auto* t : getAllTracks (*this))
             t->updateShownAutomationParameter();
 
+        removeDestinationsOfMissingTracks();
+
+        // Loading made change notices of its own; nobody needs them.
+        for (auto* t : getAllTracks (*this))
+            t->cancelPendingChangeNotice();
+
+        parameterControlMappings->readFromEdit();
+
+        runOnMessageThreadAndWait ([this]
+                                   {
+                                       TemporaryFileManager::purgeOrphanFreezeAndProxyFiles (*this);
+                                       isLoadInProgress.store (false, std::memory_order_seq_cst);
+
+                                       const auto position = transportControl->getPosition();
+
+                                       visitAllAutomatableParams (true, [position] (AutomatableParameter& param)
+                                                                  {
+                                                                      param.updateFromSources (position);
+
+                                                                      if (param.isAutomationActive())
+                                                                          param.followCurveAt (position); }); });
+
+        cancelPendingChangeNotice();
+        editChangeResetterTimer = std::make_unique<EditChangeResetterTimer> (*this);
+        auxBusNames = state.getChildWithName (IDs::AUXBUSNAMES);
+
         undoManager.clearUndoHistory();
+    }
+
+    void Edit::initialiseMasterVolume (const Options& options)
+    {
+        auto masterVolume = state.getOrCreateChildWithName (IDs::MASTERVOLUME, nullptr);
+        auto pluginState = masterVolume.getChildWithName (IDs::PLUGIN);
+
+        // Older edits keep the master volume plugin at the root.
+        if (auto oldPlugin = state.getChildWithName (IDs::PLUGIN); oldPlugin.isValid())
+        {
+            copyTreeContentsInto (pluginState, oldPlugin, nullptr);
+            state.removeChild (oldPlugin, nullptr);
+
+            if (! pluginState.getParent().isValid())
+                masterVolume.appendChild (pluginState, nullptr);
+        }
+
+        if (! pluginState.isValid())
+        {
+            pluginState = VolumeAndPanPlugin::create();
+
+            if (options.initialMasterGainDb != 0.0f)
+                pluginState.setProperty (IDs::volume, static_cast<double> (dbToSliderPosition (options.initialMasterGainDb)), nullptr);
+
+            masterVolume.appendChild (pluginState, nullptr);
+        }
+
+        masterVolumePlugin = new VolumeAndPanPlugin (PluginCreationInfo { *this, pluginState, true }, true);
+
+        masterFadeIn.referTo (masterVolume, IDs::fadeIn, &undoManager);
+        masterFadeOut.referTo (masterVolume, IDs::fadeOut, &undoManager);
+        masterFadeInType.referTo (masterVolume, IDs::fadeInType, &undoManager, AudioFadeCurve::concave);
+        masterFadeOutType.referTo (masterVolume, IDs::fadeOutType, &undoManager, AudioFadeCurve::concave);
+
+        // Older edits store the master level as the fader positions of the two sides.
+        if (masterVolume.hasProperty (IDs::left))
+        {
+            const auto zeroDbPosition = std::exp (-0.3f);
+            const auto leftGain = sliderPositionToGain (static_cast<float> (masterVolume.getProperty (IDs::left, zeroDbPosition)));
+            const auto rightGain = sliderPositionToGain (static_cast<float> (masterVolume.getProperty (IDs::right, zeroDbPosition)));
+            const auto average = (leftGain + rightGain) * 0.5f;
+
+            masterVolumePlugin->volume = average > 0.0f ? std::exp ((20.0f * std::log10 (average) - 6.0f) * 0.05f) : 0.0f;
+            masterVolumePlugin->pan = average > 0.0f ? (rightGain - average) / average : 0.0f;
+        }
+    }
+
+    void Edit::removeDestinationsOfMissingTracks()
+    {
+        for (int i = inputDevicesState.getNumChildren(); --i >= 0;)
+        {
+            auto device = inputDevicesState.getChild (i);
+
+            if (! device.hasType (IDs::INPUTDEVICE))
+                continue;
+
+            for (int j = device.getNumChildren(); --j >= 0;)
+            {
+                auto destination = device.getChild (j);
+
+                if (destination.hasType (IDs::INPUTDEVICEDESTINATION) && findTrackForID (*this, EditItemID::fromVar (destination.getProperty (IDs::targetID))) == nullptr)
+                    device.removeChild (j, nullptr);
+            }
+        }
     }
 
     Edit::~Edit()
     {
-        notifyListenersOfDeletion();
+        CRASH_TRACER;
+
+        // Plugin windows close without being recorded as closed by the user.
+        if (pluginCache != nullptr)
+            for (auto* p : pluginCache->getPlugins())
+                closeWindowForShutdown (*p);
+
         engine.getOpenEditRegistry().remove (this);
 
+        stopTimer();
+        editChangeResetterTimer.reset();
+
+        if (transportControl != nullptr)
+            transportControl->freePlaybackContext();
+
+        changedPlugins.reset();
+        editInputDevices.reset();
         treeWatcher.reset();
-        trackList.reset();
-        transportControl.reset();
+
+        notifyListenersOfDeletion();
+        clearWeakReferences();
+
+        auto& controllerManager = engine.getExternalControllerManager();
+
+        if (controllerManager.getCurrentEdit() == this)
+            controllerManager.setCurrentEdit (nullptr, nullptr);
+
+        pluginChangeTimer.reset();
+        undoManager.clearUndoHistory();
+
         pluginCache.reset();
+        globalMacros.reset();
+        masterVolumePlugin = nullptr;
+        masterPluginList.reset();
+        trackList.reset();
+        mirroredPluginUpdateTimer.reset();
+        rackTypes.reset();
+        undoTransactionTimer.reset();
+        markerManager.reset();
+        araDocumentHolder.reset();
+        frozenTrackCallback.reset();
+    }
+
+    //==============================================================================
+    std::unique_ptr<Edit> Edit::createEdit (Options options)
+    {
+        auto& e = options.engine;
+        return handOutIfComplete (e, std::make_unique<Edit> (std::move (options)));
+    }
+
+    std::unique_ptr<Edit> Edit::createEdit (Engine& engine, EditRole role)
+    {
+        auto tree = loadEditFromFile (engine, {}, ProjectItemID::createNewID (0));
+        const auto id = ProjectItemID::fromString (tree.getProperty (IDs::projectID).toString());
+
+        auto edit = std::make_unique<Edit> (Options { engine, tree, id, role, nullptr, role == forEditing ? 30 : 1, {}, {}, 1, -3.0f });
+
+        if (auto audioTracks = getTracksOfType<AudioTrack> (*edit, true); ! audioTracks.isEmpty())
+            audioTracks.getFirst()->getOutput().setOutputToDefaultDevice (false);
+
+        return handOutIfComplete (engine, std::move (edit));
+    }
+
+    std::unique_ptr<Edit> Edit::createEditFromState (Engine& engine, juce::ValueTree tree, EditRole role, LoadStatus* status)
+    {
+        const auto id = ProjectItemID::fromString (tree.getProperty (IDs::projectID).toString());
+        return createEdit (Options { engine, tree, id, role, status, 1, {}, {}, 0, -3.0f });
+    }
+
+    //==============================================================================
+    juce::String Edit::getName() const
+    {
+        // The name is that of the edit's project item. Projects can't look their items up yet,
+        // so the name is empty.
+        return {};
     }
 
     juce::String Edit::getSelectableDescription()
     {
-        return TRANS ("Edit") + " - \"" + state.getProperty ("name").toString() + "\"";
+        return TRANS ("Edit") + " - \"" + getName() + "\"";
+    }
+
+    VolumeAndPanPlugin* Edit::getMasterVolumePlugin() const noexcept
+    {
+        return masterVolumePlugin.get();
+    }
+
+    ARADocumentHolder& Edit::getAraDocumentHolder()
+    {
+        if (araDocumentHolder == nullptr)
+            araDocumentHolder = std::make_unique<ARADocumentHolder> (*this, state.getOrCreateChildWithName (IDs::ARADOCUMENT, &undoManager));
+
+        return *araDocumentHolder;
+    }
+
+    void Edit::restartPlayback()
+    {
+        restartPlaybackPending = true;
+
+        if (! isTimerRunning())
+            startTimer (1);
+    }
+
+    void Edit::timerCallback()
+    {
+        if (! fullyConstructed)
+            return;
+
+        if (restartPlaybackPending.load() && (role & noPlayback) == 0)
+        {
+            restartPlaybackPending = false;
+            parameterControlMappings->rebindMissingParameters();
+            transportControl->editHasChanged();
+        }
+
+        stopTimer();
     }
 
     //==============================================================================
@@ -233,8 +709,9 @@ namespace ostrel::engine
 
         if (total > 0)
         {
+            // The global and audio tracks a load adds were not counted: progress stays at most 1.
             const auto loadedBefore = loadStatus->tracksLoaded++;
-            loadStatus->progress = (float) loadedBefore / (float) total;
+            loadStatus->progress = std::min (1.0f, (float) loadedBefore / (float) total);
         }
     }
 
@@ -293,6 +770,80 @@ namespace ostrel::engine
     ChordTrack* Edit::getChordTrack() const { return findFirstTrackOfType<ChordTrack> (*this); }
     MasterTrack* Edit::getMasterTrack() const { return findFirstTrackOfType<MasterTrack> (*this); }
 
+    namespace
+    {
+        void addGlobalTrack (Edit& edit, const juce::Identifier& type, const juce::String& name)
+        {
+            juce::ValueTree v (type);
+            v.setProperty (IDs::name, name, nullptr);
+            edit.state.addChild (v, 0, &edit.getUndoManager());
+        }
+    } // namespace
+
+    void Edit::ensureArrangerTrack()
+    {
+        if (getArrangerTrack() == nullptr)
+            addGlobalTrack (*this, IDs::ARRANGERTRACK, TRANS ("Arranger"));
+    }
+
+    void Edit::ensureTempoTrack()
+    {
+        if (getTempoTrack() == nullptr)
+            addGlobalTrack (*this, IDs::TEMPOTRACK, TRANS ("Global"));
+    }
+
+    void Edit::ensureMarkerTrack()
+    {
+        if (auto* t = getMarkerTrack())
+            t->setName (TRANS ("Marker"));
+        else
+            addGlobalTrack (*this, IDs::MARKERTRACK, TRANS ("Marker"));
+    }
+
+    void Edit::ensureChordTrack()
+    {
+        if (auto* t = getChordTrack())
+            t->setName (TRANS ("Chord"));
+        else
+            addGlobalTrack (*this, IDs::CHORDTRACK, TRANS ("Chord"));
+    }
+
+    void Edit::ensureMasterTrack()
+    {
+        if (auto* t = getMasterTrack())
+            t->setName (TRANS ("Master"));
+        else
+            addGlobalTrack (*this, IDs::MASTERTRACK, TRANS ("Master"));
+    }
+
+    void Edit::ensureNumberOfAudioTracks (int minimumNumTracks)
+    {
+        for (;;)
+        {
+            const auto numTracks = getTracksOfType<AudioTrack> (*this, true).size();
+
+            if (numTracks >= minimumNumTracks)
+                return;
+
+            // A new track goes after the last track of the top level.
+            int index = -1;
+
+            for (int i = state.getNumChildren(); --i >= 0;)
+            {
+                if (TrackList::isTrack (state.getChild (i)))
+                {
+                    index = i + 1;
+                    break;
+                }
+            }
+
+            state.addChild (juce::ValueTree (IDs::TRACK), index, &undoManager);
+
+            if (getTracksOfType<AudioTrack> (*this, true).size() <= numTracks)
+                return; // no track could be made: don't try forever
+        }
+    }
+
     void Edit::deleteTrack (Track* track)
     {
         if (track == nullptr || ! containsTrack (*this, *track))
@@ -344,6 +895,10 @@ namespace ostrel::engine
 
     void Edit::visitAllAutomatableParams (bool includeTrackParams, const std::function<void (AutomatableParameter&)>& visit) const
     {
+        if (masterVolumePlugin != nullptr)
+            for (auto* param : { masterVolumePlugin->volParam.get(), masterVolumePlugin->panParam.get() })
+                visit (*param);
+
         // The master track's plugins are the edit's master plugins.
         auto* masterTrack = getMasterTrack();
 
@@ -374,28 +929,37 @@ namespace ostrel::engine
 
     void EditDeleter::deleteEdit (std::unique_ptr<Edit> edit)
     {
-        const juce::ScopedLock sl (lock);
+        if (edit == nullptr)
+            return;
 
-        if (edit != nullptr)
-        {
-            editsToDelete.push_back (std::move (edit));
-            triggerAsyncUpdate();
-        }
+        const juce::ScopedLock sl (lock);
+        editsToDelete.push_back (std::move (edit));
+        triggerAsyncUpdate();
     }
 
     void EditDeleter::deleteAllPending()
     {
-        const juce::ScopedLock sl (lock);
-
-        // The last handed in goes first; an edit handed in while this runs joins the same pass.
-        while (! editsToDelete.empty())
+        // The list is taken out under the lock and deleted outside it, the last handed in first.
+        // Deleting an edit may hand in another one; the pass goes on until nothing is left.
+        for (;;)
         {
-            auto edit = std::move (editsToDelete.back());
-            editsToDelete.pop_back();
-            edit.reset();
-        }
+            std::vector<std::unique_ptr<Edit>> batch;
 
-        std::vector<std::unique_ptr<Edit>>().swap (editsToDelete);
+            {
+                const juce::ScopedLock sl (lock);
+                batch.swap (editsToDelete);
+            }
+
+            if (batch.empty())
+                return;
+
+            while (! batch.empty())
+            {
+                auto edit = std::move (batch.back());
+                batch.pop_back();
+                edit.reset();
+            }
+        }
     }
 
     void EditDeleter::handleAsyncUpdate()

@@ -3,31 +3,52 @@
 #include <atomic>
 #include <functional>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 #include <map>
 #include <memory>
+#include <ostrel_core/time/ostrel_Time.h>
+#include <ostrel_engine/model/edit/ostrel_AtomicWrapper.h>
 #include <ostrel_engine/model/edit/ostrel_EditItemID.h>
+#include <ostrel_engine/model/edit/ostrel_PitchSequence.h>
+#include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
+#include <ostrel_engine/model/edit/ostrel_TimecodeDisplayFormat.h>
 #include <ostrel_engine/project/ostrel_ProjectItemID.h>
 #include <ostrel_engine/selection/ostrel_Selectable.h>
+#include <ostrel_engine/utilities/ostrel_AudioFadeCurve.h>
 #include <vector>
 
 namespace ostrel::engine
 {
+    class ARADocumentHolder;
     class ArrangerTrack;
     class AutomatableParameter;
+    class AutomationRecordManager;
     class ChordTrack;
+    class EditInputDevices;
     class Engine;
+    class MarkerManager;
     class MarkerTrack;
     class MasterTrack;
+    class ParameterChangeHandler;
+    class ParameterControlMappings;
     class PluginCache;
+    class PluginList;
+    class RackTypeList;
     class TempoTrack;
     class Track;
+    class TrackCompManager;
     class TrackList;
     class TransportControl;
+    class VolumeAndPanPlugin;
 
     /** The document of the engine: one arrangement, kept in one "EDIT" value tree.
+
+        Made only through the factories (createEdit, createEditFromState), which hand out fully
+        built edits alone; an edit its owner no longer wants goes to the engine's EditDeleter.
         Every edit is listed in its engine's OpenEditRegistry while it exists.
     */
     class Edit : public Selectable
+        , private juce::Timer
     {
     public:
         /** What an edit is for: a set of bit flags. */
@@ -51,21 +72,97 @@ namespace ostrel::engine
         struct Options
         {
             Engine& engine;
+
+            /** The "EDIT" tree to work on: shared, not copied. */
             juce::ValueTree state;
+
             ProjectItemID projectItemID;
             EditRole role = forEditing;
             LoadStatus* loadStatus = nullptr;
+
+            /** How many undo transactions to keep. */
+            int undoLevels = 30;
+
+            /** Where the edit's own file is; when empty, the edit asks its project item. */
+            std::function<juce::File()> fileLocator = {};
+
+            /** Turns a path stored in the edit into a file; when empty, the edit resolves
+                relative paths against its own file. */
+            std::function<juce::File (const juce::String&)> pathResolver = {};
+
+            /** An edit that has no tempo track yet is given at least this many audio tracks. */
+            int minimumAudioTracks = 1;
+
+            /** The gain of a newly made master volume plugin; 0 leaves the plugin's default. */
+            float initialMasterGainDb = 0.0f;
         };
 
+        /** Builds the edit. An exception thrown while it builds is logged and leaves the edit
+            partly built, with fullyConstructed false; the factories never hand such an edit out. */
         explicit Edit (Options);
         ~Edit() override;
 
-        Engine& engine;
-        juce::ValueTree state;
-        const EditRole role;
-        bool fullyConstructed = false;
+        //==============================================================================
+        /** The edit of the options; when it could not be fully built it goes to the engine's
+            EditDeleter and nothing is returned. */
+        static std::unique_ptr<Edit> createEdit (Options);
 
-        ProjectItemID getProjectItemID() const noexcept { return editProjectItemID; }
+        /** A new, empty edit in the role, with one audio track routed to the default audio
+            output. */
+        static std::unique_ptr<Edit> createEdit (Engine&, EditRole);
+
+        /** An edit over an existing "EDIT" tree (shared, not copied); no audio track is added. */
+        static std::unique_ptr<Edit> createEditFromState (Engine&, juce::ValueTree, EditRole, LoadStatus*);
+
+        //==============================================================================
+        Engine& engine;
+
+        /** Where the edit's own file is. */
+        std::function<juce::File()> editFileLocator;
+
+        /** Turns a path stored in the edit into a file. */
+        std::function<juce::File (const juce::String&)> relativePathResolver;
+
+        TempoSequence tempoSequence;
+        PitchSequence pitchSequence;
+
+        juce::CachedValue<juce::String> lastSignificantChange;
+        juce::CachedValue<core::TimeDuration> masterFadeIn, masterFadeOut, midiTimecodeOffset, videoOffset;
+        juce::CachedValue<AudioFadeCurve::Type> masterFadeInType, masterFadeOutType;
+        juce::CachedValue<bool> midiTimecodeEnabled, midiTimecodeIgnoringHours, videoMuted, clickTrackEnabled,
+            clickTrackEmphasiseBars, clickTrackRecordingOnly, recordingPunchInOut, playInStopEnabled;
+        juce::CachedValue<float> clickTrackGain;
+        juce::CachedValue<ProjectItemID> videoSource;
+
+        juce::ValueTree state;
+        juce::ValueTree inputDevicesState;
+
+        /** 1 for the first edit of the process, one more for each edit made after it. */
+        const int instanceNumber;
+
+        juce::CachedValue<juce::String> clickTrackDevice, midiTimecodeSourceDevice, midiMachineControlSourceDevice,
+            midiMachineControlDestDevice;
+        juce::CachedValue<TimecodeDisplayFormat> timecodeFormat;
+
+        /** The "AUXBUSNAMES" child when the state has one. */
+        juce::ValueTree auxBusNames;
+
+        const EditRole role;
+
+        /** Set by the constructor's last step: the edit is complete and its timers exist. An edit
+            may be built on a loader thread, so this is read and written atomically. */
+        std::atomic<bool> fullyConstructed { false };
+
+        /** Set by a playback-rebuild request, cleared when the rebuild timer acts on it. */
+        std::atomic<bool> restartPlaybackPending { false };
+
+        //==============================================================================
+        ProjectItemID getProjectItemID() const noexcept { return editProjectItemID.load(); }
+        int getInstanceNumber() const noexcept { return instanceNumber; }
+
+        /** The name of the edit's project item; empty while the edit has none. */
+        juce::String getName() const;
+
         TransportControl& getTransport() const noexcept { return *transportControl; }
 
         /** Every undoable change of the edit's tree goes through this. */
@@ -75,6 +172,26 @@ namespace ostrel::engine
         bool isLoading() const noexcept { return isLoadInProgress.load(); }
 
         juce::String getSelectableDescription() override;
+
+        MarkerManager& getMarkerManager() const noexcept { return *markerManager; }
+        RackTypeList& getRackList() const noexcept { return *rackTypes; }
+        PluginList& getMasterPluginList() const noexcept { return *masterPluginList; }
+        VolumeAndPanPlugin* getMasterVolumePlugin() const noexcept;
+        PluginCache& getPluginCache() const noexcept { return *pluginCache; }
+        ParameterChangeHandler& getParameterChangeHandler() const noexcept { return *parameterChangeHandler; }
+        ParameterControlMappings& getParameterControlMappings() const noexcept { return *parameterControlMappings; }
+        AutomationRecordManager& getAutomationRecordManager() const noexcept { return *automationRecording; }
+        TrackCompManager& getTrackCompManager() const noexcept { return *trackCompManager; }
+        EditInputDevices& getEditInputDevices() const noexcept { return *editInputDevices; }
+
+        /** The holder of the edit's ARA document and its stored state, made on first use. */
+        ARADocumentHolder& getAraDocumentHolder();
+
+        //==============================================================================
+        /** Asks for the playback graph to be rebuilt: sets restartPlaybackPending and starts the
+            1 ms rebuild timer unless it runs. The timer does nothing until the edit is fully
+            constructed, and never rebuilds an edit whose role has the noPlayback bit. */
+        void restartPlayback();
 
         //==============================================================================
         /** A new item identifier, never handed out before in this edit: the first call starts
@@ -107,6 +224,18 @@ namespace ostrel::engine
         ChordTrack* getChordTrack() const;
         MasterTrack* getMasterTrack() const;
 
+        /** Each adds its global track at the front of the root (undoably) when the edit has none;
+            the marker, chord and master tracks otherwise take their standard name again. */
+        void ensureArrangerTrack();
+        void ensureTempoTrack();
+        void ensureMarkerTrack();
+        void ensureChordTrack();
+        void ensureMasterTrack();
+
+        /** Adds audio tracks at the end of the top level until the edit has at least that many
+            (folders' contents included). */
+        void ensureNumberOfAudioTracks (int minimumNumTracks);
+
         /** Removes the track's element from its parent, undoably; ignores tracks of other edits. */
         void deleteTrack (Track*);
 
@@ -121,11 +250,9 @@ namespace ostrel::engine
         /** True when some track reports itself soloed (directly or indirectly). */
         bool areAnyTracksSolo() const;
 
-        /** Calls the function for every automatable parameter of the edit; the tracks'
-            parameters are included when includeTrackParams is set. */
+        /** Calls the function for every automatable parameter of the edit: the master volume
+            plugin's, the master plugins', then, when includeTrackParams is set, the tracks'. */
         void visitAllAutomatableParams (bool includeTrackParams, const std::function<void (AutomatableParameter&)>&) const;
-
-        PluginCache& getPluginCache() const noexcept { return *pluginCache; }
 
         //==============================================================================
         /** Every live track object by its identifier: a track enters itself when it is
@@ -174,19 +301,46 @@ namespace ostrel::engine
 
     private:
         class TreeWatcher;
+        class UndoTransactionTimer;
+        class EditChangeResetterTimer;
+        class PluginChangeTimer;
+        class MirroredPluginUpdateTimer;
+        class FrozenTrackCallback;
+        class GlobalMacros;
 
-        ProjectItemID editProjectItemID;
-        LoadStatus* loadStatus = nullptr;
-        std::unique_ptr<PluginCache> pluginCache;
+        std::atomic<ProjectItemID> editProjectItemID;
+        std::unique_ptr<ParameterChangeHandler> parameterChangeHandler;
+        std::unique_ptr<ParameterControlMappings> parameterControlMappings;
+        std::unique_ptr<RackTypeList> rackTypes;
+        std::unique_ptr<PluginList> masterPluginList;
+        std::unique_ptr<ARADocumentHolder> araDocumentHolder;
+        std::unique_ptr<MirroredPluginUpdateTimer> mirroredPluginUpdateTimer;
         std::unique_ptr<TransportControl> transportControl;
+        std::unique_ptr<AutomationRecordManager> automationRecording;
+        juce::ReferenceCountedObjectPtr<VolumeAndPanPlugin> masterVolumePlugin;
+        std::unique_ptr<MarkerManager> markerManager;
+        std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
+        std::unique_ptr<PluginChangeTimer> pluginChangeTimer;
+        std::unique_ptr<FrozenTrackCallback> frozenTrackCallback;
+        std::unique_ptr<PluginCache> pluginCache;
+        std::unique_ptr<TrackCompManager> trackCompManager;
+        std::unique_ptr<GlobalMacros> globalMacros;
+        LoadStatus* loadStatus = nullptr;
         juce::UndoManager undoManager { 30000, 30 };
+        juce::String tempDirectoryPath;
         std::atomic<std::uint64_t> nextItemID { 0 };
         juce::CriticalSection nextItemIDLock;
         std::unique_ptr<TreeWatcher> treeWatcher;
         std::unique_ptr<TrackList> trackList;
+        std::unique_ptr<EditInputDevices> editInputDevices;
+        std::unique_ptr<juce::Array<juce::WeakReference<Selectable>>> changedPlugins;
+        std::unique_ptr<EditChangeResetterTimer> editChangeResetterTimer;
 
         void initialise (const Options&);
+        void initialiseMasterVolume (const Options&);
         void advanceLoadProgress();
+        void removeDestinationsOfMissingTracks();
+        void timerCallback() override;
 
         JUCE_DECLARE_NON_COPYABLE (Edit)
     };
@@ -197,9 +351,13 @@ namespace ostrel::engine
     {
     public:
         EditDeleter();
+
+        /** Deletes every edit still pending, at once. */
         ~EditDeleter() override;
 
-        /** Takes the edit and deletes it at the next pass of the message loop. */
+        /** Takes the edit and deletes it at the next pass of the message loop. Each pass deletes
+            the edits handed in last first, and goes on until none is left, so an edit handed in
+            while a pass runs is deleted by it too. */
         void deleteEdit (std::unique_ptr<Edit>);
 
     private:

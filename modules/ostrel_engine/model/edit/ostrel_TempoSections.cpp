@@ -1,8 +1,11 @@
 #include "ostrel_TempoSections.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace ostrel::engine
 {
@@ -22,7 +25,302 @@ namespace ostrel::engine
 
             return lowest;
         }
+
+        /** Whole numbers of far-away positions stay within an int. */
+        int toInt (double value) noexcept
+        {
+            return toBarNumber (value);
+        }
+
+        //==============================================================================
+        /** The y of the quadratic Bezier from (x1, y1) through the control point (x2, y2) to
+            (x3, y3) at x. */
+        double quadraticBezierYAtX (double x, double x1, double y1, double x2, double y2, double x3, double y3) noexcept
+        {
+            if (x1 == x3 || y1 == y3 || x <= x1)
+                return y1;
+
+            if (x >= x3)
+                return y3;
+
+            const auto a = x1 - 2.0 * x2 + x3;
+            const auto b = 2.0 * x2 - 2.0 * x1;
+            double t;
+
+            if (a != 0.0)
+            {
+                const auto s = std::sqrt (b * b - 4.0 * a * (x1 - x));
+                t = (s - b) / (2.0 * a);
+
+                if (t < 0.0 || t > 1.0)
+                    t = (-b - s) / (2.0 * a);
+            }
+            else
+            {
+                t = (x - x1) / b;
+            }
+
+            return (1.0 - t) * (1.0 - t) * y1 + 2.0 * t * (1.0 - t) * y2 + t * t * y3;
+        }
+
+        //==============================================================================
+        /** A running hash over the values a table is built from. */
+        struct ChangeHasher
+        {
+            uint64_t hash = 0;
+
+            template <typename ValueType>
+            void add (ValueType value) noexcept
+            {
+                unsigned char bytes[sizeof (ValueType)];
+
+                if constexpr (std::is_same_v<ValueType, bool>)
+                {
+                    bytes[0] = value ? 1 : 0;
+                }
+                else
+                {
+                    if constexpr (std::is_floating_point_v<ValueType>)
+                        if (value == 0)
+                            value = 0; // -0 counts as 0
+
+                    std::memcpy (bytes, &value, sizeof (ValueType));
+
+                    if constexpr (std::endian::native == std::endian::big)
+                        std::reverse (std::begin (bytes), std::end (bytes));
+                }
+
+                uint64_t fnv = 0xcbf29ce484222325ull;
+
+                for (auto b : bytes)
+                {
+                    fnv ^= b;
+                    fnv *= 0x100000001b3ull;
+                }
+
+                hash ^= fnv + 0x9e3779b9ull + hash * 65537ull + hash / 3ull;
+            }
+        };
     } // namespace
+
+    //==============================================================================
+    double TempoSections::limitBpm (double bpm) noexcept
+    {
+        if (! (bpm >= 20.0))
+            return 20.0;
+
+        return bpm > 300.0 ? 300.0 : bpm;
+    }
+
+    int TempoSections::limitTimeSigValue (int value) noexcept
+    {
+        return value < 1 ? 1 : value;
+    }
+
+    double TempoSections::tempoOnCurve (double x, const TempoChange& from, const TempoChange& to) noexcept
+    {
+        const auto x1 = from.startBeat, y1 = from.bpm, x3 = to.startBeat, y3 = to.bpm;
+        const auto c = (double) from.curve;
+
+        const auto cx = x1 + (x3 - x1) * (1.0 + c) / 2.0;
+        const auto cy = y1 + (y3 - y1) * (1.0 - c) / 2.0;
+
+        if (c >= -0.5 && c <= 0.5)
+            return quadraticBezierYAtX (x, x1, y1, cx, cy, x3, y3);
+
+        // Steeper shapes hold one end for part of the span: a curve of 1 holds the first tempo
+        // up to the next change, a curve of -1 jumps to the next tempo at once.
+        const auto k = (std::abs (c) - 0.5) * 2.0;
+        const auto xOffset = (x3 - x1) * k;
+        const auto yOffset = std::abs (y3 - y1) * k;
+        auto x1b = x1, y1b = y1, x3b = x3, y3b = y3;
+
+        if (c > 0.0)
+        {
+            x1b = x1 + xOffset;
+            y3b = y3 > y1 ? y3 - yOffset : y3 + yOffset;
+        }
+        else
+        {
+            y1b = y3 > y1 ? y1 + yOffset : y1 - yOffset;
+            x3b = x3 - xOffset;
+        }
+
+        y1b = (double) (float) y1b;
+        y3b = (double) (float) y3b;
+
+        if (x1 <= x && x <= x1b)
+            return y1b;
+
+        if (x3b <= x && x <= x3)
+            return y3b;
+
+        return quadraticBezierYAtX (x, x1b, y1b, cx, cy, x3b, y3b);
+    }
+
+    TempoSections TempoSections::build (std::vector<TempoChange> tempos, std::vector<TimeSigChange> timeSigs,
+                                        std::vector<KeyChange> keys, bool beatLengthDependsOnTimeSignature)
+    {
+        if (tempos.empty())
+            tempos.push_back ({});
+
+        if (timeSigs.empty())
+            timeSigs.push_back ({});
+
+        if (keys.empty())
+            keys.push_back ({});
+
+        // Stored values may be anything: the table only ever sees ones it can divide by.
+        for (auto& t : tempos)
+            t.bpm = limitBpm (t.bpm);
+
+        for (auto& t : timeSigs)
+        {
+            t.numerator = limitTimeSigValue (t.numerator);
+            t.denominator = limitTimeSigValue (t.denominator);
+        }
+
+        TempoSections table;
+
+        {
+            ChangeHasher hasher;
+
+            for (auto& t : tempos)
+            {
+                hasher.add (t.startBeat);
+                hasher.add (t.bpm);
+                hasher.add (t.curve);
+            }
+
+            for (auto& t : timeSigs)
+            {
+                hasher.add (t.startBeat);
+                hasher.add (t.numerator);
+                hasher.add (t.denominator);
+                hasher.add (t.triplets);
+            }
+
+            for (auto& k : keys)
+            {
+                hasher.add (k.startBeat);
+                hasher.add (k.pitch);
+                hasher.add (k.scale);
+            }
+
+            table.hash = hasher.hash;
+        }
+
+        std::vector<double> changePositions;
+        changePositions.reserve (tempos.size() + timeSigs.size() + keys.size());
+
+        for (auto& t : tempos)
+            changePositions.push_back (t.startBeat);
+
+        for (auto& t : timeSigs)
+            changePositions.push_back (t.startBeat);
+
+        for (auto& k : keys)
+            changePositions.push_back (k.startBeat);
+
+        std::sort (changePositions.begin(), changePositions.end());
+        changePositions.erase (std::unique (changePositions.begin(), changePositions.end()), changePositions.end());
+
+        size_t currentTempo = 0, nextTempo = 1;
+        size_t currentTimeSig = 0, nextTimeSig = 1;
+        size_t currentKey = 0, nextKey = 1;
+        double time = 0.0, beat = 0.0, quarterNotes = 0.0;
+
+        auto& sections = table.sections;
+
+        auto addSection = [&]
+        {
+            auto& tempo = tempos[currentTempo];
+            auto& timeSig = timeSigs[currentTimeSig];
+            auto& key = keys[currentKey];
+
+            Section s;
+            s.bpm = nextTempo < tempos.size() ? tempoOnCurve (beat, tempo, tempos[nextTempo]) : tempo.bpm;
+            s.secondsPerBeat = beatLengthDependsOnTimeSignature ? 240.0 / (timeSig.denominator * s.bpm)
+                                                                : 60.0 / s.bpm;
+            s.beatsPerSecond = 1.0 / s.secondsPerBeat;
+            s.startTime = time;
+            s.startBeat = beat;
+            s.quarterNotesAtStart = quarterNotes;
+            s.numerator = timeSig.numerator;
+            s.denominator = timeSig.denominator;
+            s.triplets = timeSig.triplets;
+            s.keyPitch = key.pitch;
+            s.keyScale = key.scale;
+
+            if (sections.empty())
+            {
+                s.firstBarNumber = 0;
+                s.beatsToFirstBar = 0.0;
+                s.firstBarTime = 0.0;
+                s.previousNumerator = s.numerator;
+            }
+            else
+            {
+                // Bar lines go on along the grid of the sections before, up to the first bar
+                // line at or after this one's start.
+                auto& p = sections.back();
+                const auto barsToGo = toInt (std::ceil ((time - p.firstBarTime) * p.beatsPerSecond / p.numerator - 0.00001));
+                s.firstBarNumber = toBarNumber ((double) p.firstBarNumber + barsToGo);
+
+                const auto barLineBeat = std::round (p.startBeat + p.beatsToFirstBar) + (double) barsToGo * p.numerator;
+                s.beatsToFirstBar = barLineBeat - beat;
+                s.firstBarTime = time + s.beatsToFirstBar * s.secondsPerBeat;
+                s.previousNumerator = s.numerator;
+
+                for (auto i = sections.size(); i > 0; --i)
+                {
+                    if (sections[i - 1].firstBarNumber < s.firstBarNumber)
+                    {
+                        s.previousNumerator = sections[i - 1].numerator;
+                        break;
+                    }
+                }
+            }
+
+            sections.push_back (s);
+        };
+
+        for (size_t i = 0; i < changePositions.size(); ++i)
+        {
+            const auto position = changePositions[i];
+
+            // of several tempos on one beat, the last in the list counts
+            while (nextTempo < tempos.size() && tempos[nextTempo].startBeat == position)
+                currentTempo = nextTempo++;
+
+            if (nextTimeSig < timeSigs.size() && timeSigs[nextTimeSig].startBeat == position)
+                currentTimeSig = nextTimeSig++;
+
+            if (nextKey < keys.size() && keys[nextKey].startBeat == position)
+                currentKey = nextKey++;
+
+            const auto curve = tempos[currentTempo].curve;
+            int numPieces = 1;
+
+            if (nextTempo < tempos.size() && curve != -1.0f && curve != 1.0f)
+                numPieces = std::clamp (toInt ((tempos[nextTempo].startBeat - position) * 4.0), 1, 100);
+
+            const auto spanLength = i + 1 < changePositions.size() ? changePositions[i + 1] - position : 1000000.0;
+            const auto pieceLength = spanLength / numPieces;
+
+            for (int piece = 0; piece < numPieces; ++piece)
+            {
+                addSection();
+
+                auto& s = sections.back();
+                time += pieceLength * s.secondsPerBeat;
+                beat += pieceLength;
+                quarterNotes += pieceLength * 4.0 / s.denominator;
+            }
+        }
+
+        return table;
+    }
 
     //==============================================================================
     size_t TempoSections::indexOfSectionAtTime (double seconds) const noexcept

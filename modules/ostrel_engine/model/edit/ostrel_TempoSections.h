@@ -57,6 +57,53 @@ namespace ostrel::engine
         uint64_t hash = 0; ///< over the changes the table was built from
 
         //==============================================================================
+        /** A tempo change, as the table builder takes it. */
+        struct TempoChange
+        {
+            double startBeat = 0.0;
+            double bpm = 120.0;
+            float curve = 0.0f; ///< -1 jumps at once, 0 ramps straight, 1 holds until the next change
+        };
+
+        /** A time-signature change, as the table builder takes it. */
+        struct TimeSigChange
+        {
+            double startBeat = 0.0;
+            int numerator = 4;
+            int denominator = 4;
+            bool triplets = false;
+        };
+
+        /** A key change, as the table builder takes it. */
+        struct KeyChange
+        {
+            double startBeat = 0.0;
+            int pitch = 60;
+            int scale = 0;
+        };
+
+        /** Flattens the changes, each list in order of its start beats, into a new table.
+
+            A tempo that ramps to the next one is cut into pieces of a quarter beat (1 to 100 per
+            span). A beat lasts 240 / (denominator x bpm) seconds when beatLengthDependsOnTimeSignature
+            is set, else 60 / bpm. Tempos outside 20..300 bpm and numerators or denominators below
+            1 are taken as the nearest valid value, so no value gives a table that divides by 0;
+            the lists themselves are left alone. Empty lists stand for 120 bpm, 4/4 and the key of
+            C (pitch 60, scale 0) from beat 0.
+        */
+        static TempoSections build (std::vector<TempoChange>, std::vector<TimeSigChange>, std::vector<KeyChange>,
+                                    bool beatLengthDependsOnTimeSignature);
+
+        /** The tempo a table uses for a stored bpm: limited to 20..300 (a NaN gives 20). */
+        static double limitBpm (double bpm) noexcept;
+
+        /** The numerator or denominator a table uses for a stored one: at least 1. */
+        static int limitTimeSigValue (int value) noexcept;
+
+        /** The tempo at a beat on the curve from one tempo change to the next. */
+        static double tempoOnCurve (double beat, const TempoChange& from, const TempoChange& to) noexcept;
+
+        //==============================================================================
         double timeToBeats (double seconds) const noexcept;
         double beatsToTime (double beats) const noexcept;
 

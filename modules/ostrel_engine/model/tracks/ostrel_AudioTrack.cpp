@@ -1,12 +1,14 @@
 #include "ostrel_AudioTrack.h"
 
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackOutput.h>
 
 namespace ostrel::engine
 {
     AudioTrack::AudioTrack (Edit& e, const juce::ValueTree& v)
         : ClipTrack (e, v, true)
     {
+        trackOutput = std::make_unique<TrackOutput> (*this);
     }
 
     AudioTrack::~AudioTrack()

@@ -4,6 +4,8 @@
 
 namespace ostrel::engine
 {
+    class TrackOutput;
+
     /** An ordinary track: holds clips and a chain of plugins. */
     class AudioTrack : public ClipTrack
     {
@@ -27,7 +29,12 @@ namespace ostrel::engine
         /** Removes a stored name that looks like a default numbered name. */
         void sanityCheckName() override;
 
+        /** Where the track's signal goes. */
+        TrackOutput& getOutput() const noexcept { return *trackOutput; }
+
     private:
+        std::unique_ptr<TrackOutput> trackOutput;
+
         JUCE_DECLARE_NON_COPYABLE (AudioTrack)
     };
 } // namespace ostrel::engine

@@ -1,6 +1,7 @@
 #include "../../utilities/EngineTestSupport.h"
 
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <thread>
 #include <zephlan_test_support/MessageLoop.h>
 
 using namespace ostrel::engine;
@@ -32,12 +33,20 @@ TEST_F (EditDeleterTests, EditsGoInOnePassOnTheMessageLoopLastFirst)
     eventLog().clear();
     std::vector<Edit*> made;
 
+    std::vector<std::unique_ptr<Edit>> edits;
+
     for (auto* watcher : { &watchA, &watchB, &watchC })
     {
-        auto edit = std::make_unique<Edit> (Edit::Options { *engine, juce::ValueTree ("EDIT"), {}, Edit::forEditing });
-        EXPECT_TRUE (edit->fullyConstructed);
-        edit->addListener (watcher);
-        made.push_back (edit.get());
+        edits.push_back (Edit::createEdit (*engine, Edit::forEditing));
+        ASSERT_NE (edits.back(), nullptr);
+        edits.back()->addListener (watcher);
+        made.push_back (edits.back().get());
+    }
+
+    eventLog().clear();
+
+    for (auto& edit : edits)
+    {
         engine->getEditDeleter().deleteEdit (std::move (edit));
         EXPECT_EQ (edit, nullptr);
     }
@@ -49,4 +58,81 @@ TEST_F (EditDeleterTests, EditsGoInOnePassOnTheMessageLoopLastFirst)
 
     EXPECT_EQ (eventLog(), (std::vector<std::string> { "deleted C", "deleted B", "deleted A" }));
     EXPECT_TRUE (registry.getEdits().isEmpty());
+}
+
+namespace
+{
+    /** Hands a second edit to the deleter while the first is being deleted. */
+    struct HandsInAnother : public SelectableListener
+    {
+        HandsInAnother (Engine& e, std::unique_ptr<Edit> other)
+            : engine (e)
+            , next (std::move (other))
+        {
+        }
+
+        void selectableObjectChanged (Selectable*) override {}
+
+        void selectableObjectAboutToBeDeleted (Selectable*) override
+        {
+            logEvent ("deleted first");
+            engine.getEditDeleter().deleteEdit (std::move (next));
+        }
+
+        Engine& engine;
+        std::unique_ptr<Edit> next;
+    };
+} // namespace
+
+TEST_F (EditDeleterTests, AnEditHandedInWhileAPassRunsIsDeletedByThatPass)
+{
+    auto engine = makeEngine();
+    auto first = Edit::createEdit (*engine, Edit::forEditing);
+    auto second = Edit::createEdit (*engine, Edit::forEditing);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    NamedWatcher watchSecond ("second");
+    second->addListener (&watchSecond);
+    HandsInAnother handsIn (*engine, std::move (second));
+    first->addListener (&handsIn);
+    eventLog().clear();
+
+    engine->getEditDeleter().deleteEdit (std::move (first));
+    ASSERT_TRUE (zephlan::test::runMessageLoopUntil ([]
+                                                     { return ! eventLog().empty(); }));
+    EXPECT_EQ (eventLog(), (std::vector<std::string> { "deleted first", "deleted second" })) << "in the same pass";
+    EXPECT_TRUE (engine->getOpenEditRegistry().getEdits().isEmpty());
+}
+
+TEST_F (EditDeleterTests, PendingEditsGoWithTheEngineAndMayComeFromAnyThread)
+{
+    auto engine = makeEngine();
+    auto first = Edit::createEdit (*engine, Edit::forEditing);
+    auto second = Edit::createEdit (*engine, Edit::forEditing);
+    auto fromThread = Edit::createEdit (*engine, Edit::forEditing);
+    ASSERT_TRUE (first != nullptr && second != nullptr && fromThread != nullptr);
+
+    NamedWatcher watchSecond ("second"), watchThread ("thread");
+    second->addListener (&watchSecond);
+    fromThread->addListener (&watchThread);
+
+    // Handed in from another thread: deleted on the message thread.
+    std::thread ([&]
+                 { engine->getEditDeleter().deleteEdit (std::move (fromThread)); })
+        .join();
+    eventLog().clear();
+    EXPECT_TRUE (zephlan::test::runMessageLoopUntil ([]
+                                                     { return ! eventLog().empty(); }));
+    EXPECT_EQ (eventLog(), (std::vector<std::string> { "deleted thread" }));
+
+    // Still pending when the engine goes: deleted by the deleter's destructor, with an edit
+    // handed in meanwhile.
+    HandsInAnother handsIn (*engine, std::move (second));
+    first->addListener (&handsIn);
+    eventLog().clear();
+    engine->getEditDeleter().deleteEdit (std::move (first));
+    engine.reset();
+
+    EXPECT_EQ (eventLog().front(), "deleted first");
+    EXPECT_NE (std::find (eventLog().begin(), eventLog().end(), "deleted second"), eventLog().end());
 }

@@ -10,7 +10,8 @@ namespace
 {
     using TrackHierarchyTests = TracksFixture;
 
-    const char* fixedTracks = "<ARRANGERTRACK name='arranger'/><CHORDTRACK name='chord'/><MARKERTRACK name='marker'/>"
+    // Loading gives the marker, chord and master tracks their standard names.
+    const char* fixedTracks = "<ARRANGERTRACK name='arranger'/><CHORDTRACK name='Chord'/><MARKERTRACK name='Marker'/>"
                               "<TEMPOTRACK name='tempo'/>";
 
     juce::StringArray namesOf (const juce::Array<Track*>& tracks)
@@ -26,10 +27,10 @@ namespace
 
 TEST_F (TrackHierarchyTests, IndicesDepthsAndAncestry)
 {
-    auto edit = loadEdit (juce::String ("<EDIT>") + fixedTracks + "<MASTERTRACK name='master'/>"
+    auto edit = loadEdit (juce::String ("<EDIT>") + fixedTracks + "<MASTERTRACK name='Master'/>"
                                                                   "<TRACK name='a'/><FOLDERTRACK name='f'><TRACK name='b'/></FOLDERTRACK><TRACK name='c'/></EDIT>");
 
-    const char* order[] = { "arranger", "chord", "marker", "tempo", "master", "a", "f", "b", "c" };
+    const char* order[] = { "arranger", "Chord", "Marker", "tempo", "Master", "a", "f", "b", "c" };
 
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ (track (*edit, order[i])->getIndexInEditTrackList(), i) << order[i];
@@ -46,7 +47,7 @@ TEST_F (TrackHierarchyTests, IndicesDepthsAndAncestry)
     EXPECT_EQ (a->getParentTrack(), nullptr);
 
     // An automation track inside the master track is walked right after it.
-    track (*edit, "master")->state.appendChild (juce::ValueTree ("AUTOMATIONTRACK").setProperty ("name", "masterAuto", nullptr), nullptr);
+    track (*edit, "Master")->state.appendChild (juce::ValueTree ("AUTOMATIONTRACK").setProperty ("name", "masterAuto", nullptr), nullptr);
     EXPECT_EQ (track (*edit, "masterAuto")->getIndexInEditTrackList(), 5);
     EXPECT_EQ (track (*edit, "masterAuto")->getTrackDepth(), 1);
     EXPECT_EQ (a->getIndexInEditTrackList(), 6);
@@ -87,8 +88,9 @@ TEST_F (TrackHierarchyTests, SubTracksAndTracksOfAType)
 
     EXPECT_EQ (allAudio, (juce::StringArray { "y", "z", "w" }));
     EXPECT_EQ (topFolders, (juce::StringArray { "F" }));
-    EXPECT_EQ (namesOf (getAllTracks (*edit)), (juce::StringArray { "F", "x", "y", "z", "w", "wa" }));
-    EXPECT_EQ (namesOf (getTopLevelTracks (*edit)), (juce::StringArray { "F", "w" }));
+    EXPECT_EQ (namesOf (getAllTracks (*edit)), (juce::StringArray { "Arranger", "Chord", "Marker", "Global", "Master", "F", "x", "y", "z", "w", "wa" }))
+        << "the global tracks that loading added come first";
+    EXPECT_EQ (namesOf (getTopLevelTracks (*edit)), (juce::StringArray { "Arranger", "Chord", "Marker", "Global", "Master", "F", "w" }));
     EXPECT_EQ (findTrackForID (*edit, track (*edit, "wa")->itemID), track (*edit, "wa"));
     EXPECT_EQ (findTrackForID (*edit, {}), nullptr);
 
@@ -101,7 +103,7 @@ TEST_F (TrackHierarchyTests, SubTracksAndTracksOfAType)
 
 TEST_F (TrackHierarchyTests, SiblingTracks)
 {
-    auto edit = loadEdit (juce::String ("<EDIT>") + fixedTracks + "<MASTERTRACK name='master'/>"
+    auto edit = loadEdit (juce::String ("<EDIT>") + fixedTracks + "<MASTERTRACK name='Master'/>"
                                                                   "<TRACK name='a'><AUTOMATIONTRACK name='aa'/></TRACK>"
                                                                   "<FOLDERTRACK name='f'><TRACK name='b'/><TRACK name='c'/></FOLDERTRACK></EDIT>");
     auto sibling = [&] (const char* name, int offset, bool sameLevel)
@@ -113,13 +115,13 @@ TEST_F (TrackHierarchyTests, SiblingTracks)
     EXPECT_EQ (sibling ("c", 1, true), "null") << "last track of a folder";
     EXPECT_EQ (sibling ("c", -1, true), "b");
     EXPECT_EQ (sibling ("b", 1, false), "c");
-    EXPECT_EQ (sibling ("a", -1, false), "master");
+    EXPECT_EQ (sibling ("a", -1, false), "Master");
     EXPECT_EQ (sibling ("a", 1, true), "f");
     EXPECT_EQ (sibling ("f", 1, false), "b");
     EXPECT_EQ (sibling ("aa", 1, true), "null") << "not a folder's child, and not on the top level";
     EXPECT_EQ (sibling ("aa", 1, false), "f");
 
-    track (*edit, "master")->state.appendChild (juce::ValueTree ("AUTOMATIONTRACK").setProperty ("name", "ma", nullptr), nullptr);
+    track (*edit, "Master")->state.appendChild (juce::ValueTree ("AUTOMATIONTRACK").setProperty ("name", "ma", nullptr), nullptr);
     EXPECT_EQ (sibling ("a", -1, false), "ma");
 }
 
@@ -130,13 +132,13 @@ TEST_F (TrackHierarchyTests, ANestedListExistsWhileTheElementHasTrackChildren)
     auto* f = track (*edit, "f");
     EXPECT_NE (f->getSubTrackList(), nullptr);
     EXPECT_EQ (track (*edit, "t")->getSubTrackList(), nullptr) << "fixed-track children make no list";
-    EXPECT_EQ (getAllTracks (*edit).size(), 3);
+    EXPECT_EQ (getAllTracks (*edit).size(), 3 + 5) << "with the five global tracks";
 
     auto& um = edit->getUndoManager();
     um.beginNewTransaction();
     f->state.removeChild (0, &um);
     EXPECT_EQ (f->getSubTrackList(), nullptr);
-    EXPECT_EQ (getAllTracks (*edit).size(), 2);
+    EXPECT_EQ (getAllTracks (*edit).size(), 2 + 5);
 
     um.beginNewTransaction();
     f->state.appendChild (juce::ValueTree ("PLUGIN").setProperty ("type", "testPlugin", nullptr), &um);
@@ -150,7 +152,7 @@ TEST_F (TrackHierarchyTests, ANestedListExistsWhileTheElementHasTrackChildren)
 
 TEST_F (TrackHierarchyTests, InsertPoints)
 {
-    auto edit = loadEdit (juce::String ("<EDIT>") + fixedTracks + "<MASTERTRACK name='master'/>"
+    auto edit = loadEdit (juce::String ("<EDIT>") + fixedTracks + "<MASTERTRACK name='Master'/>"
                                                                   "<TRACK name='a'/><FOLDERTRACK name='f'><TRACK name='b'/><PLUGIN type='testPlugin'/><TRACK name='c'/></FOLDERTRACK></EDIT>");
     auto *a = track (*edit, "a"), *f = track (*edit, "f"), *b = track (*edit, "b"), *c = track (*edit, "c");
     const EditItemID none;
@@ -167,13 +169,18 @@ TEST_F (TrackHierarchyTests, InsertPoints)
     check (TrackInsertPoint (*c, false), f->itemID, c->itemID, "after the second track of a folder");
     check (TrackInsertPoint (*track (*edit, "arranger"), false), none, none, "after the first track of the root");
     check (TrackInsertPoint (*a, false), none, a->itemID, "after a later top-level track");
-    check (TrackInsertPoint (*a, true), none, track (*edit, "master")->itemID, "before a later top-level track");
+    check (TrackInsertPoint (*a, true), none, track (*edit, "Master")->itemID, "before a later top-level track");
 
     check (TrackInsertPoint (c->state), f->itemID, b->itemID, "an element after a PLUGIN sibling");
     check (TrackInsertPoint (b->state), f->itemID, none, "the first element of a folder");
-    check (TrackInsertPoint (a->state), none, track (*edit, "master")->itemID, "a top-level element");
+    check (TrackInsertPoint (a->state), none, track (*edit, "Master")->itemID, "a top-level element");
     check (TrackInsertPoint::atEndOfTopLevel (*edit), none, f->itemID, "at the end of the top level");
 
     auto empty = loadEdit ("<EDIT/>");
+
+    for (auto* t : getTopLevelTracks (*empty))
+        empty->deleteTrack (t);
+
+    ASSERT_TRUE (getAllTracks (*empty).isEmpty());
     check (TrackInsertPoint::atEndOfTopLevel (*empty), none, none, "an edit without tracks");
 }

@@ -76,10 +76,10 @@ TEST_F (TrackListTests, EachTrackElementBecomesItsKindAndOtherElementsNone)
     auto edit = loadEdit ("<EDIT><PLUGIN type='testPlugin' name='loose'/>"
                           "<TRACK name='audio'><PLUGIN type='testPlugin'/></TRACK>"
                           "<FOLDERTRACK name='folder'><PLUGIN type='testPlugin'/></FOLDERTRACK>"
-                          "<MASTERTRACK name='master'><PLUGIN type='testPlugin'/><AUTOMATIONTRACK name='auto'><PLUGIN type='testPlugin'/></AUTOMATIONTRACK></MASTERTRACK>"
-                          "<MARKERTRACK name='marker'><PLUGIN type='testPlugin'/></MARKERTRACK>"
+                          "<MASTERTRACK name='Master'><PLUGIN type='testPlugin'/><AUTOMATIONTRACK name='auto'><PLUGIN type='testPlugin'/></AUTOMATIONTRACK></MASTERTRACK>"
+                          "<MARKERTRACK name='Marker'><PLUGIN type='testPlugin'/></MARKERTRACK>"
                           "<TEMPOTRACK name='tempo'><PLUGIN type='testPlugin'/></TEMPOTRACK>"
-                          "<CHORDTRACK name='chord'><PLUGIN type='testPlugin'/></CHORDTRACK>"
+                          "<CHORDTRACK name='Chord'><PLUGIN type='testPlugin'/></CHORDTRACK>"
                           "<ARRANGERTRACK name='arranger'><PLUGIN type='testPlugin'/></ARRANGERTRACK></EDIT>");
 
     struct Expected
@@ -100,7 +100,7 @@ TEST_F (TrackListTests, EachTrackElementBecomesItsKindAndOtherElementsNone)
           true,
           true,
           true },
-        { "master", [] (Track& t)
+        { "Master", [] (Track& t)
           { return dynamic_cast<MasterTrack*> (&t) != nullptr && t.isMasterTrack(); },
           true,
           true,
@@ -110,7 +110,7 @@ TEST_F (TrackListTests, EachTrackElementBecomesItsKindAndOtherElementsNone)
           false,
           false,
           false },
-        { "marker", [] (Track& t)
+        { "Marker", [] (Track& t)
           { return dynamic_cast<MarkerTrack*> (&t) != nullptr && t.isMarkerTrack(); },
           false,
           false,
@@ -120,7 +120,7 @@ TEST_F (TrackListTests, EachTrackElementBecomesItsKindAndOtherElementsNone)
           true,
           false,
           false },
-        { "chord", [] (Track& t)
+        { "Chord", [] (Track& t)
           { return dynamic_cast<ChordTrack*> (&t) != nullptr && t.isChordTrack(); },
           false,
           false,
@@ -133,7 +133,7 @@ TEST_F (TrackListTests, EachTrackElementBecomesItsKindAndOtherElementsNone)
     };
 
     EXPECT_EQ (getAllTracks (*edit).size(), 8) << "the root's PLUGIN makes no track";
-    EXPECT_TRUE (findNamed (edit->state, "loose").getParent() == edit->state) << "and is left alone";
+    EXPECT_TRUE (findNamed (edit->state, "loose").getParent().hasType ("MASTERVOLUME")) << "it is an old edit's master volume plugin";
 
     for (auto& e : expected)
     {
@@ -162,14 +162,14 @@ TEST_F (TrackListTests, EachTrackElementBecomesItsKindAndOtherElementsNone)
 TEST_F (TrackListTests, TracksAdvanceTheLoadProgressAndEnterTheTrackMap)
 {
     Edit::LoadStatus status;
-    auto edit = loadEdit ("<EDIT><TRACK/><FOLDERTRACK><TRACK/><TRACK/></FOLDERTRACK><MASTERTRACK/></EDIT>", &status);
+    auto edit = loadEdit ("<EDIT><TRACK/><FOLDERTRACK><TRACK/><TRACK/></FOLDERTRACK><MASTERTRACK/><TEMPOTRACK/></EDIT>", &status);
 
-    EXPECT_EQ (status.totalTracks.load(), 5);
-    EXPECT_EQ (status.tracksLoaded.load(), 5);
-    EXPECT_EQ (status.progress.load(), 1.0f);
+    EXPECT_EQ (status.totalTracks.load(), 6);
+    EXPECT_EQ (status.tracksLoaded.load(), 9) << "the global tracks the load added count too";
+    EXPECT_EQ (status.progress.load(), 1.0f) << "but take the progress no further than 1";
     EXPECT_TRUE (status.completed.load());
 
-    EXPECT_EQ (edit->trackCache.size(), 5u);
+    EXPECT_EQ (edit->trackCache.size(), 9u);
 
     for (auto* t : getAllTracks (*edit))
     {
@@ -181,7 +181,7 @@ TEST_F (TrackListTests, TracksAdvanceTheLoadProgressAndEnterTheTrackMap)
     // A track made after loading does not move the progress (the status is no longer borrowed).
     auto element = juce::ValueTree ("TRACK");
     edit->state.appendChild (element, nullptr);
-    EXPECT_EQ (status.tracksLoaded.load(), 5);
+    EXPECT_EQ (status.tracksLoaded.load(), 9);
 
     // The map entry goes with the object.
     const auto id = EditItemID::fromID (element);
@@ -202,7 +202,7 @@ TEST_F (TrackListTests, DuplicateIdentifiersGetNewOnes)
     EXPECT_EQ (first->itemID, EditItemID::fromRawID (5));
     EXPECT_NE (second->itemID, first->itemID);
     EXPECT_EQ (EditItemID::fromID (second->state), second->itemID);
-    EXPECT_EQ (edit->trackCache.size(), 2u);
+    EXPECT_EQ (edit->trackCache.size(), 2u + 5u) << "with the five global tracks";
 
     // A copy of a live track's element inserted later is a track of its own too.
     auto copy = first->state.createCopy();
@@ -214,7 +214,7 @@ TEST_F (TrackListTests, DuplicateIdentifiersGetNewOnes)
     EXPECT_NE (copied, first);
     EXPECT_NE (copied->itemID, first->itemID);
     EXPECT_EQ (first->state.getProperty ("name").toString(), "first");
-    EXPECT_EQ (edit->trackCache.size(), 3u);
+    EXPECT_EQ (edit->trackCache.size(), 3u + 5u);
 }
 
 TEST_F (TrackListTests, DefaultLookingNamesOfRenumberedTracksAreCleaned)
@@ -240,7 +240,8 @@ TEST_F (TrackListTests, DefaultLookingNamesOfRenumberedTracksAreCleaned)
 TEST_F (TrackListTests, TheRootIsSortedByTrackTypeStablyAndUndoably)
 {
     auto edit = loadEdit ("<EDIT><TRACK name='a'/><MASTERTRACK/><TEMPOSEQUENCE/><TRACK name='b'/><TEMPOTRACK/></EDIT>");
-    EXPECT_EQ (childTypes (edit->state), "TEMPOSEQUENCE TRANSPORT TEMPOTRACK MASTERTRACK TRACK:a TRACK:b")
+    const juce::String branches ("TEMPOSEQUENCE TRANSPORT PITCHSEQUENCE VIDEO CLICKTRACK MASTERVOLUME RACKS MASTERPLUGINS INPUTDEVICES TRACKCOMPS");
+    EXPECT_EQ (childTypes (edit->state), branches + " ARRANGERTRACK:Arranger CHORDTRACK:Chord MARKERTRACK:Marker TEMPOTRACK MASTERTRACK:Master TRACK:a TRACK:b")
         << "loading sorts without undo";
     EXPECT_FALSE (edit->getUndoManager().canUndo());
 
@@ -252,10 +253,10 @@ TEST_F (TrackListTests, TheRootIsSortedByTrackTypeStablyAndUndoably)
     edit->state.appendChild (juce::ValueTree ("ARRANGERTRACK"), &um);
     um.beginNewTransaction();
 
-    const auto unsorted = "TEMPOSEQUENCE TRANSPORT TEMPOTRACK MASTERTRACK TRACK:a TRACK:b CHORDTRACK TRACK:c ARRANGERTRACK";
+    const auto unsorted = branches + " ARRANGERTRACK:Arranger CHORDTRACK:Chord MARKERTRACK:Marker TEMPOTRACK MASTERTRACK:Master TRACK:a TRACK:b CHORDTRACK TRACK:c ARRANGERTRACK";
     EXPECT_EQ (childTypes (edit->state), unsorted);
 
-    const auto sorted = "TEMPOSEQUENCE TRANSPORT ARRANGERTRACK CHORDTRACK TEMPOTRACK MASTERTRACK TRACK:a TRACK:b TRACK:c";
+    const auto sorted = branches + " ARRANGERTRACK:Arranger ARRANGERTRACK CHORDTRACK:Chord CHORDTRACK MARKERTRACK:Marker TEMPOTRACK MASTERTRACK:Master TRACK:a TRACK:b TRACK:c";
     EXPECT_TRUE (zephlan::test::runMessageLoopUntil ([&]
                                                      { return childTypes (edit->state) == sorted; }));
 
@@ -267,7 +268,7 @@ TEST_F (TrackListTests, TheRootIsSortedByTrackTypeStablyAndUndoably)
     edit->state.appendChild (juce::ValueTree ("MARKERTRACK"), nullptr);
     zephlan::test::runMessageLoopFor (50);
     edit->isLoadInProgress = false;
-    EXPECT_EQ (childTypes (edit->state), juce::String (unsorted) + " MARKERTRACK");
+    EXPECT_EQ (childTypes (edit->state), unsorted + " MARKERTRACK");
 }
 
 TEST_F (TrackListTests, AMovedTrackKeepsItsObjectPluginsAndListeners)

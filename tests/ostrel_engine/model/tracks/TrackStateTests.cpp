@@ -122,7 +122,8 @@ TEST_F (TrackStateTests, ABurstOfNameAndColourChangesTellsThePluginsOnce)
     auto* p1 = testPlugin (*t, 0);
     auto* p2 = testPlugin (*t, 1);
     ASSERT_TRUE (p1 != nullptr && p2 != nullptr);
-    EXPECT_EQ (p1->trackDetailNotices, 1) << "the list tells a plugin it takes in";
+    EXPECT_EQ (p1->trackDetailNotices, 2) << "the list tells a plugin it takes in: when the track is built, and again "
+                                             "when the edit initialises its audio tracks once more at the end of the load";
 
     zephlan::test::runMessageLoopFor (20);
     p1->trackDetailNotices = p2->trackDetailNotices = 0;
@@ -214,7 +215,8 @@ TEST_F (TrackStateTests, MuteAndSoloLightState)
         rootList.objects.add (&subject);
         rootList.objects.add (&other);
         EXPECT_EQ (subject.getMuteSoloLightState(), c.expected) << c.what;
-        rootList.objects.clear();
+        rootList.objects.removeFirstMatchingValue (&subject);
+        rootList.objects.removeFirstMatchingValue (&other);
     }
 
     MuteSoloTrack t (*edit);
@@ -273,7 +275,7 @@ TEST_F (TrackStateTests, TheShownParameterIsFoundByOwnerAndIdentifier)
     edit->getUndoManager().beginNewTransaction();
     lane->stopShowingParametersOf (p->itemID);
     EXPECT_EQ (track (*edit, "lane"), nullptr);
-    EXPECT_EQ (getAllTracks (*edit).size(), 2);
+    EXPECT_EQ (getAllTracks (*edit).size(), 7) << "two audio tracks and the five global tracks";
 
     EXPECT_TRUE (edit->getUndoManager().undo());
     auto* restored = dynamic_cast<AutomationTrack*> (track (*edit, "lane"));
