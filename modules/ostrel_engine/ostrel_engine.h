@@ -22,6 +22,7 @@
 #include <ostrel_engine/utilities/ostrel_AudioScratchBuffer.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+#include <ostrel_engine/utilities/ostrel_CurveEditor.h>
 #include <ostrel_engine/utilities/ostrel_CurveEditorPoint.h>
 #include <ostrel_engine/utilities/ostrel_DeadMansPedal.h>
 #include <ostrel_engine/utilities/ostrel_ThreadExitFlags.h>
@@ -35,9 +36,11 @@
 #include <ostrel_engine/control_surfaces/ostrel_ExternalControllerManager.h>
 #include <ostrel_engine/midi/ostrel_MidiList.h>
 #include <ostrel_engine/midi/ostrel_MidiProgramManager.h>
+#include <ostrel_engine/midi/ostrel_Musicality.h>
 #include <ostrel_engine/model/automation/ostrel_MidiLearnState.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
+#include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationRecordManager.h>
@@ -45,6 +48,9 @@
 #include <ostrel_engine/model/automation/ostrel_ParameterControlMappings.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
+#include <ostrel_engine/model/clips/ostrel_ClipPosition.h>
+#include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
+#include <ostrel_engine/model/clips/ostrel_MidiClip.h>
 #include <ostrel_engine/model/clips/ostrel_CompManagerRegistry.h>
 #include <ostrel_engine/model/clips/ostrel_Exportable.h>
 #include <ostrel_engine/model/clips/ostrel_FollowActions.h>
@@ -61,6 +67,7 @@
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
 #include <ostrel_engine/model/edit/ostrel_OldEditConversion.h>
 #include <ostrel_engine/model/edit/ostrel_PitchSequence.h>
+#include <ostrel_engine/model/edit/ostrel_PitchSetting.h>
 #include <ostrel_engine/model/edit/ostrel_ScopedSpinLock.h>
 #include <ostrel_engine/model/edit/ostrel_TempoSections.h>
 #include <ostrel_engine/model/edit/ostrel_TempoRemapSnapshot.h>
@@ -73,6 +80,8 @@
 #include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
 #include <ostrel_engine/model/export/ostrel_RenderManager.h>
 #include <ostrel_engine/model/tracks/ostrel_Track.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackItem.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackAutomationSpan.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackList.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackInsertPoint.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackCompManager.h>

@@ -1,6 +1,7 @@
 #include "ostrel_AutomatableParameter.h"
 
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
+#include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/plugins/ostrel_Plugin.h>
 
@@ -23,6 +24,31 @@ namespace ostrel::engine
         , owningModifier (owningPlugin == nullptr ? dynamic_cast<Modifier*> (&ownerItem) : nullptr)
         , valueRange (std::move (range))
     {
+        // The curve is the owner's child that names this parameter by its identifier, else by
+        // its display name, else the one named like the identifier; without one a detached
+        // curve waits for its first point.
+        static const juce::Identifier paramIDProperty ("paramID"), nameProperty ("name"), curveType ("AUTOMATIONCURVE");
+        const auto& parentState = ownerItem.elementState;
+
+        auto findCurve = [&parentState] (const juce::Identifier& property, const juce::String& text)
+        {
+            for (const auto& child : parentState)
+                if (child.hasType (curveType) && child.getProperty (property).toString() == text)
+                    return child;
+
+            return juce::ValueTree();
+        };
+
+        auto curveState = findCurve (paramIDProperty, paramID);
+
+        if (! curveState.isValid())
+            curveState = findCurve (nameProperty, paramName);
+
+        if (! curveState.isValid())
+            curveState = findCurve (nameProperty, paramID);
+
+        curve = std::make_unique<AutomationCurve> (ownerItem.edit, parentState, curveState);
+        curve->setParameterID (paramID);
     }
 
     AutomatableParameter::~AutomatableParameter()

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <juce_data_structures/juce_data_structures.h>
+#include <memory>
 #include <ostrel_core/time/ostrel_Time.h>
 #include <ostrel_engine/selection/ostrel_Selectable.h>
 
 namespace ostrel::engine
 {
     class AutomatableEditItem;
+    class AutomationCurve;
     class MacroParameterList;
     class Modifier;
     class Plugin;
@@ -43,6 +45,9 @@ namespace ostrel::engine
 
         juce::String getSelectableDescription() override;
 
+        /** The nearest value the parameter can take; the value unchanged in the base. */
+        virtual float snapValue (float value) const { return value; }
+
         //==============================================================================
         /** The value in force. */
         float getCurrentValue() const noexcept { return currentValue.load(); }
@@ -61,6 +66,10 @@ namespace ostrel::engine
         /** Moves the value to the value of the parameter's curve at the time. */
         void followCurveAt (core::TimePosition);
 
+        /** The parameter's own automation curve, in seconds: the "AUTOMATIONCURVE" child of its
+            owner's state that names it, attached there while it has points. */
+        AutomationCurve& getAutomationCurve() const noexcept { return *curve; }
+
         //==============================================================================
         const juce::String paramID;
         const juce::String paramName;
@@ -75,6 +84,7 @@ namespace ostrel::engine
         juce::NormalisableRange<float> valueRange;
         std::atomic<float> currentValue { 0.0f }, parameterValue { 0.0f };
         std::atomic<int> activeSourceCount { 0 };
+        std::unique_ptr<AutomationCurve> curve;
 
         JUCE_DECLARE_NON_COPYABLE (AutomatableParameter)
     };

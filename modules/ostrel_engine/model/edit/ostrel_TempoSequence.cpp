@@ -548,7 +548,11 @@ namespace ostrel::engine
             timeSigChanges.push_back ({ t->startBeat.get().inBeats(), t->numerator.get(), t->denominator.get(), t->triplets.get() });
 
         // Key changes come from the edit's pitch sequence; without one the key is C from beat 0.
+        edit.pitchSequence.cancelPendingRebuild();
         std::vector<TempoSections::KeyChange> keyChanges;
+
+        for (auto* p : edit.pitchSequence.getPitches())
+            keyChanges.push_back ({ p->startBeat.get().inBeats(), p->pitch.get(), static_cast<int> (p->scale.get()) });
 
         const auto beatLengthDependsOnTimeSignature = edit.engine.getEngineBehaviour().beatLengthDependsOnTimeSignature();
         auto newTable = TempoSections::build (std::move (tempoChanges), std::move (timeSigChanges), std::move (keyChanges), beatLengthDependsOnTimeSignature);
@@ -589,6 +593,8 @@ namespace ostrel::engine
 
         if (timeSigs != nullptr)
             timeSigs->flush();
+
+        edit.pitchSequence.flushPendingRebuild();
     }
 
     void TempoSequence::handleAsyncUpdate()

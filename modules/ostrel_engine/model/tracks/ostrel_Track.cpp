@@ -2,6 +2,7 @@
 
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
+#include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
@@ -162,6 +163,39 @@ namespace ostrel::engine
             return false;
 
         return ! isMuted (true);
+    }
+
+    void Track::insertSpaceIntoTrack (core::TimePosition time, core::TimeDuration length)
+    {
+        auto* um = &edit.getUndoManager();
+
+        // Only the plugins' own parameters move: modifier and macro parameters keep their curves.
+        for (auto* plugin : pluginList.getPlugins())
+        {
+            const auto params = plugin->getAutomatableParameters();
+
+            for (int p = params.size(); --p >= 0;)
+            {
+                auto& param = *params.getUnchecked (p);
+                auto& curve = param.getAutomationCurve();
+
+                if (curve.getNumPoints() == 0)
+                    continue;
+
+                const auto defaultValue = param.getCurrentValue();
+                const auto valueAtTime = curve.getValueAt (time, defaultValue);
+
+                for (int i = curve.getNumPoints(); --i >= 0;)
+                    if (curve.getPointTime (i) >= time)
+                        curve.movePoint (param, i, curve.getPointTime (i) + length, curve.getPointValue (i), false, um);
+
+                if (! juce::approximatelyEqual (curve.getValueAt (time, defaultValue), valueAtTime))
+                    curve.addPoint (time, valueAtTime, 0.0f, um);
+
+                if (! juce::approximatelyEqual (curve.getValueAt (time + length, defaultValue), valueAtTime))
+                    curve.addPoint (time + length, valueAtTime, 0.0f, um);
+            }
+        }
     }
 
     //==============================================================================

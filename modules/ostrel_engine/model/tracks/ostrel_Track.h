@@ -138,6 +138,11 @@ namespace ostrel::engine
         /** Whether the track is heard, given whether any track of the edit is soloed. */
         virtual bool isAudibleWithSolos (bool anyTrackSoloed) const;
 
+        /** Opens up a stretch of time: the automation of the plugins of the track's list shifts
+            later by the length from the time on, holding the value it had at the time across
+            the inserted stretch (undoable). Clip tracks also move their clips. */
+        virtual void insertSpaceIntoTrack (core::TimePosition time, core::TimeDuration length);
+
         //==============================================================================
         /** Stores the first 64 characters of the text as "name" (undoable) when they differ. */
         void setName (const juce::String&);
