@@ -7,6 +7,8 @@ namespace ostrel::engine
     namespace
     {
         const juce::Identifier positionID ("position"), loopPoint1ID ("loopPoint1"), loopPoint2ID ("loopPoint2");
+        const juce::Identifier transportID ("TRANSPORT"), playingID ("playing"), recordingID ("recording"),
+            discardRecordingsID ("discardRecordings"), clearDevicesID ("clearDevices"), canSendMMCStopID ("canSendMMCStop");
 
         core::TimePosition readTime (const juce::ValueTree& v, const juce::Identifier& id)
         {
@@ -14,10 +16,26 @@ namespace ostrel::engine
         }
     } // namespace
 
-    TransportControl::TransportControl (Edit& e, const juce::ValueTree& transportState)
+    TransportControl::TransportState::TransportState()
+        : state (transportID)
+    {
+        playing.referTo (state, playingID, nullptr);
+        recording.referTo (state, recordingID, nullptr);
+        discardRecordings.referTo (state, discardRecordingsID, nullptr);
+        clearDevices.referTo (state, clearDevicesID, nullptr);
+        canSendMMCStop.referTo (state, canSendMMCStopID, nullptr);
+
+        // The two status flags are always present in the tree.
+        playing = playing.get();
+        recording = recording.get();
+    }
+
+    //==============================================================================
+    TransportControl::TransportControl (Edit& e, const juce::ValueTree& editTransportState)
         : engine (e.engine)
         , edit (e)
-        , state (transportState)
+        , state (editTransportState)
+        , transportState (std::make_unique<TransportState>())
     {
     }
 
@@ -44,9 +62,33 @@ namespace ostrel::engine
         state.setProperty (loopPoint2ID, range.getEnd().inSeconds(), nullptr);
     }
 
+    void TransportControl::stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop)
+    {
+        transportState->discardRecordings = discardRecordings;
+        transportState->clearDevices = clearDevices;
+        transportState->canSendMMCStop = canSendMMCStop;
+        transportState->playing = false;
+    }
+
+    void TransportControl::stopIfRecording()
+    {
+        if (isRecording())
+            stop (false, false, true);
+    }
+
     void TransportControl::editHasChanged()
     {
         // No playback context is made for an edit yet, so there is no graph to rebuild.
+        ++numEditChangeNotices;
+    }
+
+    void TransportControl::ensureContextAllocated (bool)
+    {
+        if ((edit.role & Edit::noPlayback) != 0)
+            return;
+
+        // No playback context can be made for an edit yet: the request is only counted.
+        ++numContextRequests;
     }
 
     void TransportControl::freePlaybackContext()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <juce_data_structures/juce_data_structures.h>
+#include <memory>
 #include <ostrel_core/time/ostrel_Time.h>
 
 namespace ostrel::engine
@@ -19,6 +21,30 @@ namespace ostrel::engine
         Edit& edit;
         juce::ValueTree state;
 
+        /** The transport's requests and status: a "TRANSPORT" tree of its own that is never saved. */
+        class TransportState
+        {
+        public:
+            TransportState();
+
+            juce::ValueTree state;
+            juce::CachedValue<bool> playing, recording, discardRecordings, clearDevices, canSendMMCStop;
+
+        private:
+            JUCE_DECLARE_NON_COPYABLE (TransportState)
+        };
+
+        const std::unique_ptr<TransportState> transportState;
+
+        bool isPlaying() const { return transportState->playing.get(); }
+        bool isRecording() const { return transportState->recording.get(); }
+
+        /** Asks the transport to stop: writes the three flags, then "playing" false. */
+        void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop);
+
+        /** Stops a recording transport, keeping what it recorded; nothing otherwise. */
+        void stopIfRecording();
+
         core::TimePosition getPosition() const;
         void setPosition (core::TimePosition);
 
@@ -31,8 +57,16 @@ namespace ostrel::engine
             to rebuild. */
         void editHasChanged();
 
+        /** Makes the edit's playback context (again when alwaysReallocate is set), unless the
+            edit's role keeps it off the devices. */
+        void ensureContextAllocated (bool alwaysReallocate = false);
+
         /** Deletes the edit's playback context and its graph; safe when there is none. */
         void freePlaybackContext();
+
+        /** How many times the edit asked for a new playback graph, and for a playback context.
+            Kept for diagnostics. */
+        std::atomic<int> numEditChangeNotices { 0 }, numContextRequests { 0 };
 
     private:
         JUCE_DECLARE_NON_COPYABLE (TransportControl)

@@ -7,6 +7,7 @@
 #include <ostrel_engine/control_surfaces/ostrel_ExternalControllerManager.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationRecordManager.h>
+#include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterChangeHandler.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterControlMappings.h>
 #include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
@@ -16,6 +17,7 @@
 #include <ostrel_engine/model/tracks/ostrel_AudioTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_AutomationTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_ChordTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_MarkerTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_MasterTrack.h>
@@ -31,10 +33,12 @@
 #include <ostrel_engine/plugins/ostrel_PluginCache.h>
 #include <ostrel_engine/plugins/ostrel_PluginList.h>
 #include <ostrel_engine/plugins/ostrel_PluginWindowState.h>
+#include <ostrel_engine/selection/ostrel_SelectionManager.h>
 #include <ostrel_engine/utilities/ostrel_AsyncFunctionUtils.h>
 #include <ostrel_engine/utilities/ostrel_AudioUtilities.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
+#include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
 #include <ostrel_engine/utilities/ostrel_ValueTreeUtilities.h>
@@ -60,7 +64,8 @@ namespace ostrel::engine
                 videoOffset ("videoOffset"), videoMuted ("videoMuted"), videoSource ("videoSource"), level ("level"), active ("active"),
                 emphasiseBars ("emphasiseBars"), onlyRecording ("onlyRecording"), outputDevice ("outputDevice"), volume ("volume"),
                 fadeIn ("fadeIn"), fadeOut ("fadeOut"), fadeInType ("fadeInType"), fadeOutType ("fadeOutType"), left ("left"),
-                right ("right"), targetID ("targetID"), name ("name"), projectID ("projectID");
+                right ("right"), targetID ("targetID"), name ("name"), projectID ("projectID"), AUTOMAPXML ("AUTOMAPXML"),
+                modifiedBy ("modifiedBy");
         } // namespace IDs
 
         std::atomic<int> lastInstanceNumber { 0 };
@@ -87,7 +92,255 @@ namespace ostrel::engine
     } // namespace
 
     //==============================================================================
-    /** Listens to the whole edit tree; holds the pending refresh of the track statuses. */
+    namespace
+    {
+        /** The element and property names the tree watcher reacts to. */
+        namespace WatchIDs
+        {
+            const juce::Identifier TRANSPORT ("TRANSPORT"), TRACK ("TRACK"), FOLDERTRACK ("FOLDERTRACK"), AUTOMATIONTRACK ("AUTOMATIONTRACK"),
+                MARKERTRACK ("MARKERTRACK"), TEMPOTRACK ("TEMPOTRACK"), CHORDTRACK ("CHORDTRACK"), ARRANGERTRACK ("ARRANGERTRACK"),
+                MASTERTRACK ("MASTERTRACK"), AUDIOCLIP ("AUDIOCLIP"), MIDICLIP ("MIDICLIP"), MARKERCLIP ("MARKERCLIP"), STEPCLIP ("STEPCLIP"),
+                CHORDCLIP ("CHORDCLIP"), ARRANGERCLIP ("ARRANGERCLIP"), EDITCLIP ("EDITCLIP"), CONTAINERCLIP ("CONTAINERCLIP"),
+                COMPSECTION ("COMPSECTION"), WARPMARKER ("WARPMARKER"), QUANTISATION ("QUANTISATION"), NOTE ("NOTE"), CONTROL ("CONTROL"),
+                SYSEX ("SYSEX"), PITCHBEND ("PITCHBEND"), PRESSURE ("PRESSURE"), TIMBRE ("TIMBRE"), CHANNEL ("CHANNEL"), PATTERN ("PATTERN"),
+                SEQUENCE ("SEQUENCE"), GROOVE ("GROOVE"), TAKES ("TAKES"), SIDECHAINCONNECTION ("SIDECHAINCONNECTION"),
+                TEMPO ("TEMPO"), TIMESIG ("TIMESIG"), PLUGIN ("PLUGIN"), MASTERVOLUME ("MASTERVOLUME"),
+                LOOPINFO ("LOOPINFO"), ACTION ("ACTION"), FOLLOWACTIONS ("FOLLOWACTIONS"), PLUGININSTANCE ("PLUGININSTANCE"),
+                CONNECTION ("CONNECTION"), CHANNELS ("CHANNELS"), MACROPARAMETERS ("MACROPARAMETERS"), MACROPARAMETER ("MACROPARAMETER"),
+                MAPPEDPARAMETER ("MAPPEDPARAMETER"), LFO ("LFO"), BREAKPOINTOSCILLATOR ("BREAKPOINTOSCILLATOR"), STEP ("STEP"),
+                ENVELOPEFOLLOWER ("ENVELOPEFOLLOWER"), RANDOM ("RANDOM"), MIDITRACKER ("MIDITRACKER"), RACK ("RACK"), TRACKCOMP ("TRACKCOMP"),
+                TEMPOSEQUENCE ("TEMPOSEQUENCE");
+
+            const juce::Identifier endToEnd ("endToEnd"), frozenIndividually ("frozenIndividually"), compGroup ("compGroup"),
+                process ("process"), frozen ("frozen"), mute ("mute"), solo ("solo"), soloIsolate ("soloIsolate"), start ("start"),
+                length ("length"), offset ("offset"), linkID ("linkID"), disabled ("disabled"), sourceTime ("sourceTime"),
+                warpTime ("warpTime"), type ("type"), amount ("amount"), c ("c"), b ("b"), v ("v"), noteLength ("noteLength"),
+                numNotes ("numNotes"), channelNumber ("channelNumber"), current ("current"), currentTake ("currentTake"),
+                enabled ("enabled"), busNum ("busNum"), leftTo ("leftTo"), rightTo ("rightTo"), leftFrom ("leftFrom"),
+                rightFrom ("rightFrom"), outputDevice ("outputDevice"), inputDevice ("inputDevice"), manualAdjustMs ("manualAdjustMs"),
+                sidechainSourceID ("sidechainSourceID"), ignoreVca ("ignoreVca"), fadeIn ("fadeIn"), fadeOut ("fadeOut"),
+                fadeInType ("fadeInType"), fadeOutType ("fadeOutType"), numBeats ("numBeats"), rootNote ("rootNote"),
+                numerator ("numerator"), denominator ("denominator"), weight ("weight");
+
+            /** The clip properties whose change needs a new playback graph. */
+            const juce::Identifier clipPlaybackProperties[] = {
+                "speed", "source", "mpeMode", "fadeInType", "fadeOutType", "fadeInBehaviour", "fadeOutBehaviour", "fadeIn", "fadeOut", "loopStart", "loopLength", "loopStartBeats", "loopLengthBeats", "transpose", "pitchChange", "elastiqueMode", "elastiqueOptions", "autoPitch", "autoTempo", "channels", "isReversed", "currentTake", "sequence", "repeatSequence", "loopedSequenceType", "grooveStrength", "proxyAllowed", "resamplingQuality", "warpTime", "disabled", "followActionBeats", "followActionNumLoops", "followActionDurationType"
+            };
+
+            /** The step-clip channel properties whose change needs a new playback graph. */
+            const juce::Identifier channelPlaybackProperties[] = { "pattern", "channel", "velocities", "gates", "probabilities", "note", "velocity", "groove", "grooveStrength" };
+        } // namespace WatchIDs
+
+        /** Identifiers are pooled, so these compare pointers. */
+        bool isOneOf (const juce::Identifier& id, std::initializer_list<const juce::Identifier*> candidates) noexcept
+        {
+            for (auto* c : candidates)
+                if (id == *c)
+                    return true;
+
+            return false;
+        }
+
+        template <size_t N>
+        bool isOneOf (const juce::Identifier& id, const juce::Identifier (&candidates)[N]) noexcept
+        {
+            for (auto& c : candidates)
+                if (id == c)
+                    return true;
+
+            return false;
+        }
+
+        bool isTrackState (const juce::ValueTree& v) noexcept
+        {
+            using namespace WatchIDs;
+            return isOneOf (v.getType(), { &TRACK, &FOLDERTRACK, &AUTOMATIONTRACK, &MARKERTRACK, &TEMPOTRACK, &CHORDTRACK, &ARRANGERTRACK, &MASTERTRACK });
+        }
+
+        bool isClipState (const juce::ValueTree& v) noexcept
+        {
+            using namespace WatchIDs;
+            return isOneOf (v.getType(), { &AUDIOCLIP, &MIDICLIP, &MARKERCLIP, &STEPCLIP, &CHORDCLIP, &ARRANGERCLIP, &EDITCLIP, &CONTAINERCLIP });
+        }
+    } // namespace
+
+    // The edit's helpers for undo grouping, change tracking, plugin notices, frozen tracks and
+    // its own macro parameters. Each lives as long as its place in the edit says.
+
+    /** Groups the changes of one gesture into one undo transaction: a new transaction begins
+        once 350 ms passed after the last change with no inhibitor alive and no mouse button held. */
+    class Edit::UndoTransactionTimer : public juce::Timer
+        , public juce::ChangeListener
+    {
+    public:
+        explicit UndoTransactionTimer (Edit& e)
+            : edit (e)
+        {
+            // The edit may be built on a loader thread: the listener is added on the message
+            // thread, unless the timer is gone by then.
+            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<UndoTransactionTimer> (this)]
+                                             {
+                                                 if (auto* t = weakThis.get())
+                                                     t->edit.undoManager.addChangeListener (t); });
+        }
+
+        ~UndoTransactionTimer() override
+        {
+            edit.undoManager.removeChangeListener (this);
+            masterReference.clear();
+        }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            edit.markAsChanged();
+            startTimer (350);
+        }
+
+        void timerCallback() override
+        {
+            if (edit.undoTransactionInhibitors > 0 || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+                return;
+
+            stopTimer();
+            edit.undoManager.beginNewTransaction();
+        }
+
+        Edit& edit;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (UndoTransactionTimer)
+        JUCE_DECLARE_NON_COPYABLE (UndoTransactionTimer)
+    };
+
+    /** Clears the changed flag once the changes made by loading have been delivered, then
+        deletes itself. */
+    class Edit::EditChangeResetterTimer : public juce::Timer
+    {
+    public:
+        explicit EditChangeResetterTimer (Edit& e)
+            : edit (e)
+        {
+            startTimer (200);
+        }
+
+        ~EditChangeResetterTimer() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            edit.resetChangedStatus();
+            edit.editChangeResetterTimer.reset(); // deletes this: nothing of it is touched afterwards
+        }
+
+        Edit& edit;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (EditChangeResetterTimer)
+    };
+
+    /** Marks the edit changed once a burst of plugin state changes is over. */
+    class Edit::PluginChangeTimer : public juce::Timer
+    {
+    public:
+        explicit PluginChangeTimer (Edit& e)
+            : edit (e)
+        {
+        }
+
+        ~PluginChangeTimer() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            edit.markAsChanged();
+            stopTimer();
+        }
+
+        Edit& edit;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (PluginChangeTimer)
+    };
+
+    /** Passes changed plugins on to the plugins that mirror them, 500 ms after the last change. */
+    class Edit::MirroredPluginUpdateTimer : public juce::Timer
+    {
+    public:
+        explicit MirroredPluginUpdateTimer (Edit& e)
+            : edit (e)
+        {
+        }
+
+        ~MirroredPluginUpdateTimer() override { stopTimer(); }
+
+        void addPlugin (Plugin& p)
+        {
+            if (! pluginsToUpdate.contains (&p))
+                pluginsToUpdate.add (&p);
+
+            startTimer (500);
+        }
+
+        void timerCallback() override
+        {
+            if (edit.isLoading())
+                return;
+
+            stopTimer();
+
+            // A plugin that follows a change may report a change of its own: it waits for the next round.
+            juce::Array<juce::WeakReference<Selectable>> plugins;
+            plugins.swapWith (pluginsToUpdate);
+
+            for (auto& ref : plugins)
+                if (auto* p = dynamic_cast<Plugin*> (ref.get()))
+                    edit.sendMirrorUpdateToAllPlugins (*p);
+        }
+
+        Edit& edit;
+        juce::Array<juce::WeakReference<Selectable>> pluginsToUpdate;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (MirroredPluginUpdateTimer)
+    };
+
+    /** Brings the freeze files up to date after a track's freeze changed. */
+    class Edit::FrozenTrackCallback : public juce::AsyncUpdater
+    {
+    public:
+        explicit FrozenTrackCallback (Edit& e)
+            : edit (e)
+        {
+        }
+
+        ~FrozenTrackCallback() override { cancelPendingUpdate(); }
+
+        void handleAsyncUpdate() override { edit.updateFrozenTracks(); }
+
+        Edit& edit;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (FrozenTrackCallback)
+    };
+
+    /** The edit-level macro parameters, kept in the root's "MACROPARAMETERS" child. */
+    class Edit::GlobalMacros
+    {
+    public:
+        GlobalMacros (Edit& e, const juce::ValueTree& v)
+            : edit (e)
+            , state (v)
+        {
+        }
+
+        Edit& edit;
+        juce::ValueTree state;
+    };
+
+    //==============================================================================
+    /** Listens to the whole edit tree and turns the changes that matter for playback into
+        requests: a playback rebuild, a length reset, a mute and solo refresh, a freeze update.
+        Keeps the link-group index of the clips.
+    */
     class Edit::TreeWatcher : public juce::ValueTree::Listener
     {
     public:
@@ -126,90 +379,278 @@ namespace ostrel::engine
             TreeWatcher& watcher;
         };
 
+        /** The clip elements in the link group; an unknown group gets an empty entry. */
+        juce::Array<juce::ValueTree> getClipsInLinkGroup (const juce::String& linkID)
+        {
+            if (linkGroupsStale)
+            {
+                linkGroups.clear();
+
+                edit.forEachTrackRecursive ([this] (Track& t)
+                                            {
+                                                if (dynamic_cast<ClipTrack*> (&t) != nullptr)
+                                                    for (const auto& child : t.state)
+                                                        if (isClipState (child))
+                                                            if (auto id = child.getProperty (WatchIDs::linkID).toString(); id.isNotEmpty())
+                                                                linkGroups[id].add (child);
+
+                                                return true; });
+
+                linkGroupsStale = false;
+            }
+
+            return linkGroups[linkID];
+        }
+
         Edit& edit;
         juce::ValueTree watchedState;
         std::unique_ptr<TrackStatusUpdater> trackStatusUpdater;
+        bool linkGroupsStale = true;
+        std::map<juce::String, juce::Array<juce::ValueTree>> linkGroups;
 
     private:
+        void rebuild() { edit.restartPlayback(); }
+        void resetLength() { edit.cachedLength.reset(); }
+
+        /** Moving a marker or arranger clip, or a disabled one, changes no playback. */
+        void clipPositionChanged (const juce::ValueTree& clip)
+        {
+            using namespace WatchIDs;
+            resetLength();
+
+            if (isOneOf (clip.getType(), { &AUDIOCLIP, &MIDICLIP, &STEPCLIP, &EDITCLIP, &CHORDCLIP, &CONTAINERCLIP }) && ! static_cast<bool> (clip.getProperty (disabled)))
+                rebuild();
+        }
+
+        void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& p) override
+        {
+            using namespace WatchIDs;
+            const auto& type = v.getType();
+
+            if (type == TRANSPORT)
+            {
+                if (p == endToEnd)
+                {
+                    auto& transport = edit.getTransport();
+
+                    if (! transport.isPlaying())
+                    {
+                        if (static_cast<bool> (v.getProperty (endToEnd)))
+                            transport.ensureContextAllocated (false);
+                        else
+                            transport.freePlaybackContext();
+                    }
+                }
+            }
+            else if (isTrackState (v))
+            {
+                if (isOneOf (p, { &frozenIndividually, &compGroup, &process }))
+                {
+                    rebuild();
+                }
+                else if (p == frozen)
+                {
+                    if (edit.frozenTrackCallback != nullptr && ! edit.isLoading())
+                        edit.frozenTrackCallback->triggerAsyncUpdate();
+                }
+                else if (isOneOf (p, { &mute, &solo, &soloIsolate }))
+                {
+                    edit.updateMuteSoloStatuses();
+                    edit.markAsChanged();
+                }
+            }
+            else if (isClipState (v))
+            {
+                if (isOneOf (p, { &start, &length, &offset }))
+                    clipPositionChanged (v);
+                else if (p == linkID)
+                    linkGroupsStale = true;
+                else if (isOneOf (p, clipPlaybackProperties))
+                    rebuild();
+            }
+            else if (type == COMPSECTION || type == SIDECHAINCONNECTION)
+            {
+                rebuild();
+            }
+            else if (type == WARPMARKER)
+            {
+                if (p == sourceTime || p == warpTime)
+                    rebuild();
+            }
+            else if (type == QUANTISATION)
+            {
+                if (p == WatchIDs::type || p == amount)
+                    rebuild();
+            }
+            else if (isOneOf (type, { &NOTE, &CONTROL, &SYSEX }))
+            {
+                if (p != c)
+                    rebuild();
+            }
+            else if (isOneOf (type, { &PITCHBEND, &PRESSURE, &TIMBRE }))
+            {
+                if (p == b || p == WatchIDs::v)
+                    rebuild();
+            }
+            else if (type == CHANNEL)
+            {
+                if (isOneOf (p, channelPlaybackProperties))
+                    rebuild();
+            }
+            else if (type == PATTERN)
+            {
+                if (p == noteLength || p == numNotes)
+                    rebuild();
+            }
+            else if (type == SEQUENCE)
+            {
+                if (p == channelNumber)
+                    rebuild();
+            }
+            else if (type == GROOVE)
+            {
+                if (p == current)
+                    rebuild();
+            }
+            else if (type == TAKES)
+            {
+                if (p == currentTake)
+                    rebuild();
+            }
+            else if (type == TEMPO || type == TIMESIG)
+            {
+                rebuild();
+                resetLength();
+            }
+            else if (type == PLUGIN)
+            {
+                pluginPropertyChanged (v, p);
+            }
+            else if (type == MASTERVOLUME)
+            {
+                if (isOneOf (p, { &fadeIn, &fadeOut, &fadeInType, &fadeOutType }))
+                    rebuild();
+            }
+            else if (type == LOOPINFO)
+            {
+                if (isOneOf (p, { &numBeats, &rootNote, &numerator, &denominator }))
+                    rebuild();
+            }
+            else if (type == ACTION)
+            {
+                if (v.getParent().hasType (FOLLOWACTIONS) && (p == WatchIDs::type || p == weight))
+                    rebuild();
+            }
+        }
+
+        void pluginPropertyChanged (const juce::ValueTree& v, const juce::Identifier& p)
+        {
+            using namespace WatchIDs;
+
+            if (p == enabled && edit.engine.getEngineBehaviour().leaveDisabledPluginsOutOfGraph())
+            {
+                rebuild();
+                return;
+            }
+
+            const auto pluginType = v.getProperty (WatchIDs::type).toString();
+
+            if (pluginType == "auxsend" || pluginType == "auxreturn")
+            {
+                if (p == enabled || p == busNum)
+                    rebuild();
+            }
+            else if (pluginType == "rack")
+            {
+                if (isOneOf (p, { &enabled, &leftTo, &rightTo, &leftFrom, &rightFrom }))
+                    rebuild();
+            }
+            else if (isOneOf (p, { &outputDevice, &inputDevice, &manualAdjustMs, &sidechainSourceID, &ignoreVca, &busNum }))
+            {
+                rebuild();
+            }
+        }
+
+        /** The parents and children whose additions and removals need a new playback graph and
+            nothing more; they are tested before every other rule. */
+        static bool childChangeRebuilds (const juce::Identifier& parentType, const juce::Identifier& childType) noexcept
+        {
+            using namespace WatchIDs;
+
+            if (isOneOf (childType, { &NOTE, &CONTROL, &SYSEX, &PLUGININSTANCE, &CONNECTION }))
+                return true;
+
+            if (parentType == CHANNELS || childType == CHANNELS)
+                return true;
+
+            if (isOneOf (childType, { &SIDECHAINCONNECTION, &MACROPARAMETERS, &MACROPARAMETER }) || parentType == MAPPEDPARAMETER)
+                return true;
+
+            if (isOneOf (childType, { &LFO, &BREAKPOINTOSCILLATOR, &STEP, &ENVELOPEFOLLOWER, &RANDOM, &MIDITRACKER }))
+                return true;
+
+            return parentType == LOOPINFO || parentType == PATTERN;
+        }
+
+        void childAddedOrRemoved (juce::ValueTree& parent, juce::ValueTree& child, bool added)
+        {
+            using namespace WatchIDs;
+            const auto& parentType = parent.getType();
+            const auto& childType = child.getType();
+
+            if (childChangeRebuilds (parentType, childType))
+            {
+                rebuild();
+            }
+            else if (childType == PLUGIN || childType == RACK)
+            {
+                if (added)
+                    EditItemID::readOrMakeID (edit, child);
+
+                rebuild();
+            }
+            else if (isClipState (child))
+            {
+                if (added)
+                    EditItemID::readOrMakeID (edit, child);
+
+                clipPositionChanged (child);
+                linkGroupsStale = true;
+            }
+            else if (isTrackState (child))
+            {
+                if (added)
+                    EditItemID::readOrMakeID (edit, child);
+
+                rebuild();
+                resetLength();
+            }
+            else if (childType == WARPMARKER || parentType == TRACKCOMP || parentType == NOTE || (parentType == FOLLOWACTIONS && childType == ACTION))
+            {
+                rebuild();
+            }
+            else if (parentType == TEMPOSEQUENCE)
+            {
+                rebuild();
+                resetLength();
+            }
+        }
+
+        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override
+        {
+            childAddedOrRemoved (parent, child, true);
+        }
+
+        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override
+        {
+            childAddedOrRemoved (parent, child, false);
+        }
+
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
+        void valueTreeParentChanged (juce::ValueTree&) override {}
+        void valueTreeRedirected (juce::ValueTree&) override {}
+
         JUCE_DECLARE_NON_COPYABLE (TreeWatcher)
-    };
-
-    //==============================================================================
-    // The edit's helpers for undo grouping, change tracking, plugin notices, frozen tracks and
-    // its own macro parameters. Each lives as long as its place in the edit says.
-
-    /** Groups the changes of one gesture into one undo transaction. */
-    class Edit::UndoTransactionTimer
-    {
-    public:
-        explicit UndoTransactionTimer (Edit& e)
-            : edit (e)
-        {
-        }
-
-        Edit& edit;
-    };
-
-    /** Clears the changed flag once the changes made by loading have been delivered. */
-    class Edit::EditChangeResetterTimer
-    {
-    public:
-        explicit EditChangeResetterTimer (Edit& e)
-            : edit (e)
-        {
-        }
-
-        Edit& edit;
-    };
-
-    /** Marks the edit changed once a burst of plugin state changes is over. */
-    class Edit::PluginChangeTimer
-    {
-    public:
-        explicit PluginChangeTimer (Edit& e)
-            : edit (e)
-        {
-        }
-
-        Edit& edit;
-    };
-
-    /** Passes changed plugins on to the plugins that mirror them. */
-    class Edit::MirroredPluginUpdateTimer
-    {
-    public:
-        explicit MirroredPluginUpdateTimer (Edit& e)
-            : edit (e)
-        {
-        }
-
-        Edit& edit;
-    };
-
-    /** Brings the freeze files up to date after a track's freeze changed. */
-    class Edit::FrozenTrackCallback
-    {
-    public:
-        explicit FrozenTrackCallback (Edit& e)
-            : edit (e)
-        {
-        }
-
-        Edit& edit;
-    };
-
-    /** The edit-level macro parameters, kept in the root's "MACROPARAMETERS" child. */
-    class Edit::GlobalMacros
-    {
-    public:
-        GlobalMacros (Edit& e, const juce::ValueTree& v)
-            : edit (e)
-            , state (v)
-        {
-        }
-
-        Edit& edit;
-        juce::ValueTree state;
     };
 
     //==============================================================================
@@ -375,6 +816,7 @@ namespace ostrel::engine
         trackList = std::make_unique<TrackList> (*this, state);
         trackList->rebuildObjects();
         trackList->loadingFlag = false;
+        treeWatcher->linkGroupsStale = true;
         updateTrackStatuses();
 
         if (loadStatus != nullptr)
@@ -406,6 +848,7 @@ namespace ostrel::engine
             t->updateShownAutomationParameter();
 
         removeDestinationsOfMissingTracks();
+        updateMuteSoloStatuses();
 
         // Loading made change notices of its own; nobody needs them.
         for (auto* t : getAllTracks (*this))
@@ -595,6 +1038,178 @@ namespace ostrel::engine
         return *araDocumentHolder;
     }
 
+    juce::ValueTree Edit::getAutomapState()
+    {
+        if (! automapState.isValid())
+            automapState = state.getOrCreateChildWithName (IDs::AUTOMAPXML, &undoManager);
+
+        return automapState;
+    }
+
+    void Edit::setProjectItemID (ProjectItemID newID)
+    {
+        editProjectItemID = newID;
+        state.setProperty (IDs::projectID, newID.toString(), nullptr);
+    }
+
+    void Edit::flushState()
+    {
+        CRASH_TRACER;
+
+        state.setProperty (IDs::appVersion, engine.getPropertyStorage().getApplicationVersion(), nullptr);
+        state.setProperty (IDs::modifiedBy, engine.getPropertyStorage().getUserName(), nullptr);
+        state.setProperty (IDs::projectID, getProjectItemID().toString(), nullptr);
+
+        // Every plugin object of the edit lives in its cache; the master volume plugin is made apart.
+        auto plugins = pluginCache->getPlugins();
+
+        if (masterVolumePlugin != nullptr && ! plugins.contains (masterVolumePlugin.get()))
+            plugins.add (masterVolumePlugin.get());
+
+        for (auto* p : plugins)
+            p->flushPluginStateToValueTree();
+
+        forEachTrackRecursive ([] (Track& t)
+                               {
+                                   if (auto* modifiers = t.getModifierList())
+                                       for (auto* m : modifiers->getModifiers())
+                                           m->flushPluginStateToValueTree();
+
+                                   return true; });
+
+        forEachTrackRecursive ([] (Track& t)
+                               {
+                                   t.flushPluginStates();
+
+                                   if (auto* audioTrack = dynamic_cast<AudioTrack*> (&t))
+                                       audioTrack->getOutput().updateOutput();
+
+                                   return true; });
+
+        if (changedPlugins != nullptr)
+            changedPlugins->clear();
+    }
+
+    //==============================================================================
+    void Edit::markAsChanged()
+    {
+        lastSignificantChange = juce::String::toHexString (juce::Time::currentTimeMillis());
+        changedSinceSaved = true;
+    }
+
+    void Edit::resetChangedStatus()
+    {
+        undoManager.dispatchPendingMessages();
+        changedSinceSaved = false;
+    }
+
+    void Edit::undoOrRedo (bool undo)
+    {
+        transportControl->stopIfRecording();
+
+        if (undo)
+            undoManager.undo();
+        else
+            undoManager.redo();
+
+        for (auto* sm : SelectionManager::getAllSelectionManagers())
+            if (sm->getEdit() == this)
+                sm->markChanged();
+    }
+
+    Edit::UndoTransactionInhibitor::UndoTransactionInhibitor (Edit& e)
+        : edit (&e)
+    {
+        ++e.undoTransactionInhibitors;
+    }
+
+    Edit::UndoTransactionInhibitor::~UndoTransactionInhibitor()
+    {
+        if (auto* e = dynamic_cast<Edit*> (edit.get()))
+            --e->undoTransactionInhibitors;
+    }
+
+    //==============================================================================
+    void Edit::notePluginStateChange (Plugin& p)
+    {
+        if (isLoadInProgress || changedPlugins == nullptr)
+            return;
+
+        if (! changedPlugins->contains (&p))
+            changedPlugins->add (&p);
+
+        pluginChangeTimer->startTimer (500);
+    }
+
+    void Edit::flushPluginStateIfNeeded (Plugin& p)
+    {
+        if (changedPlugins == nullptr)
+            return;
+
+        if (const auto index = changedPlugins->indexOf (&p); index >= 0)
+        {
+            p.flushPluginStateToValueTree();
+            changedPlugins->remove (index);
+        }
+    }
+
+    void Edit::pluginChanged (Plugin& p)
+    {
+        if (mirroredPluginUpdateTimer != nullptr)
+            mirroredPluginUpdateTimer->addPlugin (p);
+    }
+
+    void Edit::sendMirrorUpdateToAllPlugins (Plugin& changedPlugin)
+    {
+        CRASH_TRACER;
+
+        forEachTrackRecursive ([&] (Track& t)
+                               {
+                                   t.notifyPluginMirrors (changedPlugin);
+                                   return true; });
+
+        for (auto* p : masterPluginList->getPlugins())
+            p->followMirroredPlugin (changedPlugin);
+    }
+
+    void Edit::updateMuteSoloStatuses()
+    {
+        // Tracks keep no audibility flag of their own yet, so there is nothing to refresh.
+    }
+
+    void Edit::updateFrozenTracks()
+    {
+        // No freeze files are made yet, so there is nothing to bring up to date.
+    }
+
+    void Edit::warnOfWastedMidiMessages (InputDevice* device, Track* track)
+    {
+        wastedMidiListeners.call ([&] (WastedMidiMessagesListener& l)
+                                  { l.warnOfWastedMidiMessages (device, track); });
+    }
+
+    Edit::RenderGuard::RenderGuard (Edit& e, bool reallocate)
+        : edit (e)
+        , reallocateOnDestruction (reallocate)
+    {
+        ++edit.activeRenderCount;
+    }
+
+    Edit::RenderGuard::~RenderGuard()
+    {
+        if (--edit.activeRenderCount == 0 && reallocateOnDestruction && (edit.role & noPlayback) == 0)
+            edit.getTransport().ensureContextAllocated (false);
+    }
+
+    juce::Array<juce::ValueTree> Edit::getClipsInLinkGroup (const juce::String& linkID)
+    {
+        if (treeWatcher == nullptr)
+            return {};
+
+        return treeWatcher->getClipsInLinkGroup (linkID);
+    }
+
+    //==============================================================================
     void Edit::restartPlayback()
     {
         restartPlaybackPending = true;

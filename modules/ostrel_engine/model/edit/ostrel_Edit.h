@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostrel_core/time/ostrel_Time.h>
 #include <ostrel_engine/model/edit/ostrel_AtomicWrapper.h>
 #include <ostrel_engine/model/edit/ostrel_EditItemID.h>
@@ -26,11 +27,13 @@ namespace ostrel::engine
     class ChordTrack;
     class EditInputDevices;
     class Engine;
+    class InputDevice;
     class MarkerManager;
     class MarkerTrack;
     class MasterTrack;
     class ParameterChangeHandler;
     class ParameterControlMappings;
+    class Plugin;
     class PluginCache;
     class PluginList;
     class RackTypeList;
@@ -187,11 +190,112 @@ namespace ostrel::engine
         /** The holder of the edit's ARA document and its stored state, made on first use. */
         ARADocumentHolder& getAraDocumentHolder();
 
+        /** The root's "AUTOMAPXML" child, made (undoably) on first use. */
+        juce::ValueTree getAutomapState();
+
+        /** Stores the edit's project item identifier and writes it as "projectID" (not undoable). */
+        void setProjectItemID (ProjectItemID);
+
+        /** Writes every live state into the tree before the edit is saved: "appVersion",
+            "modifiedBy" and "projectID" on the root, then the state of every plugin, modifier and
+            track. Forgets the plugins noted as changed. */
+        void flushState();
+
+        //==============================================================================
+        /** Notes the time of the change in "lastSignificantChange" (milliseconds since 1970, in
+            lower-case hexadecimal) and marks the edit as changed since it was saved. */
+        void markAsChanged();
+
+        /** True once the edit changed after it was loaded or last saved. */
+        bool hasChangedSinceSaved() const noexcept { return changedSinceSaved; }
+
+        /** Delivers the undo manager's pending change message, then clears the changed flag. */
+        void resetChangedStatus();
+
+        /** Undoes (or redoes) the last transaction. A transport that is recording is stopped first,
+            keeping what it recorded; the edit's selection managers then show the change. */
+        void undoOrRedo (bool undo);
+
+        /** While one exists, no new undo transaction is begun: every change made meanwhile joins
+            the current one. Outliving its edit is harmless. Message thread only. */
+        class UndoTransactionInhibitor
+        {
+        public:
+            explicit UndoTransactionInhibitor (Edit&);
+            ~UndoTransactionInhibitor();
+
+        private:
+            juce::WeakReference<Selectable> edit;
+
+            JUCE_DECLARE_NON_COPYABLE (UndoTransactionInhibitor)
+        };
+
+        //==============================================================================
+        /** A plugin's state changed: unless loading, the plugin is noted as changed and the edit is
+            marked as changed once, 500 ms after the last such notice. */
+        void notePluginStateChange (Plugin&);
+
+        /** When the plugin is noted as changed, it writes its state into its tree and is forgotten. */
+        void flushPluginStateIfNeeded (Plugin&);
+
+        /** A plugin changed: the plugins that mirror it are told 500 ms after its last change (not
+            while the edit loads). */
+        void pluginChanged (Plugin&);
+
+        /** Tells every plugin of the tracks and of the master list that the plugin changed. */
+        void sendMirrorUpdateToAllPlugins (Plugin&);
+
+        /** Brings the audibility of the tracks in line with their mute and solo settings. */
+        void updateMuteSoloStatuses();
+
+        /** Brings the freeze files in line with the tracks' "frozen" settings. */
+        void updateFrozenTracks();
+
+        //==============================================================================
+        /** Told when MIDI from an input device, or meant for a track, reached nothing that plays it. */
+        struct WastedMidiMessagesListener
+        {
+            virtual ~WastedMidiMessagesListener() = default;
+            virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
+        };
+
+        /** Listeners add and remove themselves here. */
+        juce::ListenerList<WastedMidiMessagesListener> wastedMidiListeners;
+
+        /** Passes both arguments to every listener, in list order. */
+        void warnOfWastedMidiMessages (InputDevice*, Track*);
+
+        //==============================================================================
+        /** Held by a render of the edit for as long as it runs. When the last one goes and asked
+            for it, the transport makes sure the edit has a playback context again. */
+        class RenderGuard
+        {
+        public:
+            RenderGuard (Edit&, bool reallocateOnDestruction);
+            ~RenderGuard();
+
+            Edit& edit;
+            const bool reallocateOnDestruction;
+
+        private:
+            JUCE_DECLARE_NON_COPYABLE (RenderGuard)
+        };
+
+        /** True while a render of the edit holds a RenderGuard. Any thread. */
+        bool isRendering() const noexcept { return activeRenderCount.load() > 0; }
+
         //==============================================================================
         /** Asks for the playback graph to be rebuilt: sets restartPlaybackPending and starts the
             1 ms rebuild timer unless it runs. The timer does nothing until the edit is fully
             constructed, and never rebuilds an edit whose role has the noPlayback bit. */
         void restartPlayback();
+
+        /** The clip elements of the edit's clip tracks whose "linkID" is the text; the index is
+            rebuilt on the first look-up after a clip or a link changed. */
+        juce::Array<juce::ValueTree> getClipsInLinkGroup (const juce::String& linkID);
+
+        /** The length of the edit as last worked out; emptied by every change that can move its end. */
+        std::optional<core::TimeDuration> cachedLength;
 
         //==============================================================================
         /** A new item identifier, never handed out before in this edit: the first call starts
@@ -335,6 +439,10 @@ namespace ostrel::engine
         std::unique_ptr<EditInputDevices> editInputDevices;
         std::unique_ptr<juce::Array<juce::WeakReference<Selectable>>> changedPlugins;
         std::unique_ptr<EditChangeResetterTimer> editChangeResetterTimer;
+        juce::ValueTree automapState;
+        std::atomic<int> activeRenderCount { 0 };
+        bool changedSinceSaved = false;
+        int undoTransactionInhibitors = 0;
 
         void initialise (const Options&);
         void initialiseMasterVolume (const Options&);
