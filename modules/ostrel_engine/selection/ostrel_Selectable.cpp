@@ -1,4 +1,5 @@
 #include "ostrel_Selectable.h"
+#include "ostrel_SelectionManager.h"
 
 #include <algorithm>
 
@@ -91,6 +92,8 @@ namespace ostrel::engine
         }
 
         selectableAboutToBeDeleted();
+
+        SelectionManager::deselectEverywhere (this);
     }
 
     void Selectable::deliverChangeNotice()

@@ -158,3 +158,18 @@ TEST_F (SelectionManagerTests, AManagerThatGoesStopsListeningToItsObjects)
     a.reset(); // its deletion notice must not reach the manager that went
     EXPECT_EQ (log, std::vector<std::string> { "a in" }) << "a manager that goes makes no status calls";
 }
+
+TEST_F (SelectionManagerTests, AnObjectThatGivesNoDeletionNoticeOfItsOwnStillLeavesTheSelection)
+{
+    struct Quiet : public Selectable
+    {
+        juce::String getSelectableDescription() override { return "quiet"; }
+    };
+
+    auto quiet = std::make_unique<Quiet>();
+    manager->select (quiet.get());
+    ASSERT_EQ (manager->getNumObjectsSelected(), 1);
+
+    quiet.reset(); // the base destructor runs the deletion notice
+    EXPECT_EQ (manager->getNumObjectsSelected(), 0);
+}
