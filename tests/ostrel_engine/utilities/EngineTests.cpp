@@ -83,16 +83,17 @@ TEST_F (EngineTests, DestructionTearsDownInTheFixedOrder)
     BusyJob job;
     auto engine = makeEngine();
 
-    // An edit still waiting for deferred deletion goes first, while every service exists.
-    DeletionWatcher watcher;
-    auto edit = std::make_unique<Edit> (Edit::Options { *engine, juce::ValueTree ("EDIT"), {}, Edit::forEditing });
-    edit->addListener (&watcher);
-    engine->getEditDeleter().deleteEdit (std::move (edit));
-
     // A running background job is interrupted before the temporary files are cleaned.
     engine->getBackgroundJobManager().getThreadPool().addJob (&job, false);
     ASSERT_TRUE (zephlan::test::runMessageLoopUntil ([&]
                                                      { return job.started.load(); }));
+
+    // An edit still waiting for deferred deletion goes first, while every service exists.
+    // (Handed over after the message loop last ran, so no deletion pass can take it early.)
+    DeletionWatcher watcher;
+    auto edit = std::make_unique<Edit> (Edit::Options { *engine, juce::ValueTree ("EDIT"), {}, Edit::forEditing });
+    edit->addListener (&watcher);
+    engine->getEditDeleter().deleteEdit (std::move (edit));
 
     ASSERT_TRUE (engine->getTemporaryFileManager().ensureTempDirectoryExists());
     auto tempFile = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("temp_leftover.wav");
