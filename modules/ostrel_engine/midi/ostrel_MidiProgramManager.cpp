@@ -1,5 +1,6 @@
 #include "ostrel_MidiProgramManager.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
 
@@ -59,5 +60,56 @@ namespace ostrel::engine
             if (xml->hasTagName ("MidiProgramManager"))
                 for (auto* set : xml->getChildWithTagNameIterator ("ProgramSet"))
                     programSets.add (new ProgramSet (*set));
+    }
+
+    //==============================================================================
+    juce::String MidiProgramManager::getProgramName (int setIndex, int bank, int program) const
+    {
+        if (setIndex == 0)
+            return juce::isPositiveAndBelow (program, 128) ? juce::String (juce::MidiMessage::getGMInstrumentName (program)) : juce::String();
+
+        const auto* set = programSets[setIndex - 1];
+
+        if (set != nullptr && juce::isPositiveAndBelow (bank, (int) set->banks.size()))
+        {
+            const auto& names = set->banks[(size_t) bank].programNames;
+
+            if (auto found = names.find (program); found != names.end())
+                return found->second;
+        }
+
+        const bool zeroBased = set != nullptr && set->zeroBased;
+        return TRANS ("Patch") + " " + juce::String ((program % 128) + (zeroBased ? 1 : 0));
+    }
+
+    juce::String MidiProgramManager::getBankName (int setIndex, int bank) const
+    {
+        if (setIndex > 0)
+            if (const auto* set = programSets[setIndex - 1])
+                if (juce::isPositiveAndBelow (bank, (int) set->banks.size()))
+                    if (const auto& name = set->banks[(size_t) bank].name; name.isNotEmpty())
+                        return name;
+
+        return TRANS ("Bank") + " " + juce::String (bank + 1);
+    }
+
+    bool MidiProgramManager::isZeroBased (int setIndex) const
+    {
+        if (setIndex > 0)
+            if (const auto* set = programSets[setIndex - 1])
+                return set->zeroBased;
+
+        return false;
+    }
+
+    juce::String MidiProgramManager::getDefaultProgramSetName() const
+    {
+        const auto custom = TRANS ("Custom");
+
+        for (auto* set : programSets)
+            if (set->name == custom)
+                return custom;
+
+        return TRANS ("General MIDI");
     }
 } // namespace ostrel::engine

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <memory>
+#include <vector>
 
 namespace ostrel::engine
 {
     class Engine;
+    class MidiOutputDevice;
+    class OutputDevice;
+    class WaveOutputDevice;
 
     /** The engine's owner of sound hardware. It wraps a juce::AudioDeviceManager, which it opens
         from the stored device settings when the engine initialises it.
@@ -25,6 +30,32 @@ namespace ostrel::engine
 
         /** The lock under which the audio device's callback runs. */
         juce::CriticalSection& getAudioCallbackLock() noexcept { return deviceManager.getAudioCallbackLock(); }
+
+        //==============================================================================
+        int getNumWaveOutDevices() const { return waveOutputs.size(); }
+        WaveOutputDevice* getWaveOutDevice (int index) const { return waveOutputs[index]; }
+
+        int getNumMidiOutDevices() const;
+        std::shared_ptr<MidiOutputDevice> getMidiOutDevice (int index) const;
+
+        /** The wave output, else the MIDI output, with that device identifier; null when none. */
+        OutputDevice* findOutputDeviceForID (const juce::String&) const;
+
+        /** "(default audio output)" and "(default MIDI output)" give the default devices; any
+            other text the first wave output, then MIDI output, with that name; null when none. */
+        OutputDevice* findOutputDeviceWithName (const juce::String&) const;
+
+        /** The device named by the default identifier, when it is of the right kind; else null. */
+        WaveOutputDevice* getDefaultWaveOutDevice() const;
+        MidiOutputDevice* getDefaultMidiOutDevice() const;
+
+        /** "(default audio output)", or with translated true "(" + translated
+            "Default audio output" + ")". */
+        static juce::String getDefaultAudioOutDeviceName (bool translated);
+
+        /** "(default MIDI output)", or with translated true "(" + translated
+            "Default MIDI output" + ")". */
+        static juce::String getDefaultMidiOutDeviceName (bool translated);
 
         /** The JUCE device manager, whose device types depend on the engine behaviour. */
         class OstrelEngineAudioDeviceManager : public juce::AudioDeviceManager
@@ -48,6 +79,16 @@ namespace ostrel::engine
         int defaultNumOutputChannelsToOpen = 512;
         double currentSampleRate = 44100.0;
         int blockSize = 256;
+
+        /** The wave outputs of the current audio device, in order. */
+        juce::OwnedArray<WaveOutputDevice> waveOutputs;
+
+        /** The MIDI outputs, in order; guarded by midiDeviceLock. */
+        std::vector<std::shared_ptr<MidiOutputDevice>> midiOutputs;
+        juce::ReadWriteLock midiDeviceLock;
+
+        /** The device identifiers of the default outputs. */
+        juce::String defaultWaveOutID, defaultMidiOutID;
 
     private:
         JUCE_DECLARE_NON_COPYABLE (DeviceManager)

@@ -1,6 +1,7 @@
 #include "ostrel_TransportControl.h"
 
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/playback/ostrel_EditPlaybackContext.h>
 
 namespace ostrel::engine
 {
@@ -39,7 +40,10 @@ namespace ostrel::engine
     {
     }
 
-    TransportControl::~TransportControl() = default;
+    TransportControl::~TransportControl()
+    {
+        freePlaybackContext();
+    }
 
     core::TimePosition TransportControl::getPosition() const
     {
@@ -93,6 +97,6 @@ namespace ostrel::engine
 
     void TransportControl::freePlaybackContext()
     {
-        // No playback context is made for an edit yet.
+        playbackContext.reset();
     }
 } // namespace ostrel::engine

@@ -8,6 +8,7 @@
 namespace ostrel::engine
 {
     class Edit;
+    class EditPlaybackContext;
     class Engine;
 
     /** The transport of one edit: its play position and loop range, kept in the edit's "TRANSPORT" tree. */
@@ -63,6 +64,12 @@ namespace ostrel::engine
 
         /** Deletes the edit's playback context and its graph; safe when there is none. */
         void freePlaybackContext();
+
+        /** The edit's playback context, or null while there is none. */
+        EditPlaybackContext* getCurrentPlaybackContext() const noexcept { return playbackContext.get(); }
+
+        /** The playback context, absent while the transport is idle and freed. */
+        std::unique_ptr<EditPlaybackContext> playbackContext;
 
         /** How many times the edit asked for a new playback graph, and for a playback context.
             Kept for diagnostics. */

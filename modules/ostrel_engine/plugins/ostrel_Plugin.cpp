@@ -10,6 +10,7 @@ namespace ostrel::engine
         const juce::Identifier enabledProperty ("enabled");
         const juce::Identifier processProperty ("process");
         const juce::Identifier frozenProperty ("frozen");
+        const juce::Identifier sidechainSourceProperty ("sidechainSourceID");
     } // namespace
 
     Plugin::Plugin (PluginCreationInfo info)
@@ -27,6 +28,7 @@ namespace ostrel::engine
 
         processing.referTo (state, processProperty, um, true);
         frozen.referTo (state, frozenProperty, um, false);
+        sidechainSourceID.referTo (state, sidechainSourceProperty, um);
     }
 
     Plugin::~Plugin() = default;

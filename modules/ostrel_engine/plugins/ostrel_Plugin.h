@@ -59,6 +59,24 @@ namespace ostrel::engine
         /** Told that a plugin of the edit changed, so that a plugin mirroring it can copy it. */
         virtual void followMirroredPlugin (Plugin& changedPlugin) {}
 
+        /** Whether the plugin makes sound of its own from MIDI. */
+        virtual bool isSynth() { return false; }
+
+        /** Whether audio given to the plugin reaches its output. */
+        virtual bool takesAudioInput() { return ! isSynth(); }
+
+        /** Whether the plugin reacts to MIDI. */
+        virtual bool takesMidiInput() { return false; }
+
+        /** The plugin's name for a note (channel 1 to 16): true, with the name, when it knows one. */
+        virtual bool getMidiNoteName (int /*note*/, int /*midiChannel*/, juce::String& /*name*/) { return false; }
+
+        /** The plugin's name for a program of a bank: true, with the name, when it knows one. */
+        virtual bool getMidiProgramName (int /*program*/, int /*bank*/, juce::String& /*name*/) { return false; }
+
+        /** The plugin's name for a bank: true, with the name, when it knows one. */
+        virtual bool getMidiBankName (int /*bank*/, juce::String& /*name*/) { return false; }
+
         //==============================================================================
         bool isEnabled() const noexcept { return enabled.get(); }
         bool isProcessingEnabled() const noexcept { return processing.get(); }
@@ -78,6 +96,9 @@ namespace ostrel::engine
 
         /** The plugin's window. */
         std::unique_ptr<PluginWindowState> windowState;
+
+        /** The audio track that feeds the plugin's side-chain input; invalid for none. */
+        juce::CachedValue<EditItemID> sidechainSourceID;
 
     private:
         juce::CachedValue<AtomicWrapper<bool>> enabled;

@@ -6,6 +6,62 @@
 
 namespace ostrel::engine
 {
+    AsyncCaller::AsyncCaller (std::function<void()> f)
+        : function (std::move (f))
+    {
+    }
+
+    AsyncCaller::~AsyncCaller()
+    {
+        cancelPendingUpdate();
+    }
+
+    void AsyncCaller::setFunction (std::function<void()> f)
+    {
+        function = std::move (f);
+    }
+
+    void AsyncCaller::handleAsyncUpdate()
+    {
+        function();
+    }
+
+    //==============================================================================
+    AsyncFunctionCaller::~AsyncFunctionCaller()
+    {
+        cancelPendingUpdate();
+    }
+
+    void AsyncFunctionCaller::addFunction (int functionID, std::function<void()> f)
+    {
+        auto& entry = functions[functionID];
+        entry.pending = false;
+        entry.function = std::move (f);
+    }
+
+    void AsyncFunctionCaller::updateAsync (int functionID)
+    {
+        if (auto found = functions.find (functionID); found != functions.end())
+        {
+            found->second.pending = true;
+            triggerAsyncUpdate();
+        }
+    }
+
+    void AsyncFunctionCaller::handleAsyncUpdate()
+    {
+        // A function may mark itself (or another) again: that waits for the next pass.
+        for (auto& [functionID, entry] : functions)
+        {
+            if (entry.pending)
+            {
+                entry.pending = false;
+                entry.function();
+            }
+        }
+    }
+
+    //==============================================================================
     MessageThreadCallback::MessageThreadCallback() = default;
 
     MessageThreadCallback::~MessageThreadCallback()

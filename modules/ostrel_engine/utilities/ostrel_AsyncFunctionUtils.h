@@ -3,10 +3,66 @@
 #include <atomic>
 #include <functional>
 #include <juce_events/juce_events.h>
+#include <map>
 #include <mutex>
 
 namespace ostrel::engine
 {
+    /** Calls one function on the message thread each time it is triggered; triggers that come
+        before the call merge into it. Any thread may trigger. */
+    class AsyncCaller : public juce::AsyncUpdater
+    {
+    public:
+        AsyncCaller() = default;
+        explicit AsyncCaller (std::function<void()>);
+
+        /** Cancels a pending call. */
+        ~AsyncCaller() override;
+
+        /** Replaces the function; set one before triggering. */
+        void setFunction (std::function<void()>);
+
+        void handleAsyncUpdate() override;
+
+    private:
+        std::function<void()> function;
+
+        JUCE_DECLARE_NON_COPYABLE (AsyncCaller)
+    };
+
+    //==============================================================================
+    /** Functions kept under numbers, each run once on the next message-thread pass after it was
+        asked for (requests made before it runs merge into one run), in ascending number order.
+        Message thread only. */
+    class AsyncFunctionCaller : public juce::AsyncUpdater
+    {
+    public:
+        AsyncFunctionCaller() = default;
+
+        /** Cancels a pending pass. */
+        ~AsyncFunctionCaller() override;
+
+        /** Stores the function under the number, replacing (and unmarking) an earlier one. */
+        void addFunction (int functionID, std::function<void()>);
+
+        /** Marks the function of the number to run; an unknown number is ignored. */
+        void updateAsync (int functionID);
+
+        void handleAsyncUpdate() override;
+
+    private:
+        struct Entry
+        {
+            bool pending = false;
+            std::function<void()> function;
+        };
+
+        std::map<int, Entry> functions;
+
+        JUCE_DECLARE_NON_COPYABLE (AsyncFunctionCaller)
+    };
+
+    //==============================================================================
     /** Lets a background thread run something on the message thread and wait until it has run,
         without hanging when the waiting thread is told to stop.
     */

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
+#include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
@@ -19,7 +20,7 @@ namespace ostrel::engine
         {
             const juce::Identifier AUDIOCLIP ("AUDIOCLIP"), MIDICLIP ("MIDICLIP"), EDITCLIP ("EDITCLIP"), STEPCLIP ("STEPCLIP"),
                 MARKERCLIP ("MARKERCLIP"), CHORDCLIP ("CHORDCLIP"), ARRANGERCLIP ("ARRANGERCLIP"),
-                CONTAINERCLIP ("CONTAINERCLIP"), CLIP ("CLIP");
+                CONTAINERCLIP ("CONTAINERCLIP"), CLIP ("CLIP"), CLIPSLOT ("CLIPSLOT");
 
             const juce::Identifier name ("name"), start ("start"), length ("length"), offset ("offset"), colour ("colour"),
                 disabled ("disabled"), speed ("speed"), sync ("sync"), showingTakes ("showingTakes"), groupID ("groupID"),
@@ -287,6 +288,12 @@ namespace ostrel::engine
             return clipTrack->addClip (this);
         }
 
+        if (auto* slot = dynamic_cast<ClipSlot*> (&newOwner))
+        {
+            Ptr keepAlive (this);
+            slot->setClip (this);
+        }
+
         return false;
     }
 
@@ -414,8 +421,15 @@ namespace ostrel::engine
             if (found != edit.trackCache.end())
                 newParent = dynamic_cast<ClipTrack*> (found->second);
         }
+        else if (parentState.isValid() && parentState.hasType (IDs::CLIPSLOT))
+        {
+            const auto found = edit.clipSlotCache.find (EditItemID::fromID (parentState));
 
-        // Clip slots and container clips hold clips too: they are found here once they exist.
+            if (found != edit.clipSlotCache.end())
+                newParent = found->second;
+        }
+
+        // Container clips hold clips too: they are found here once they exist.
         setParent (newParent);
     }
 

@@ -347,8 +347,18 @@ namespace ostrel::engine
 
     juce::ReferenceCountedObjectPtr<MidiClip> insertMidiClip (ClipOwner& owner, const juce::String& name, core::TimeRange range)
     {
-        // An audio track that gets its first MIDI clip resets its MIDI view range here, once
-        // tracks keep one.
+        // An audio track that gets its first MIDI clip shows the editors' default note range.
+        if (auto* track = dynamic_cast<AudioTrack*> (&owner))
+        {
+            bool hasMidiClip = false;
+
+            for (auto* c : track->getClips())
+                hasMidiClip = hasMidiClip || dynamic_cast<MidiClip*> (c) != nullptr;
+
+            if (! hasMidiClip)
+                track->resetMidiViewRange();
+        }
+
         return dynamic_cast<MidiClip*> (insertNewClip (owner, TrackItem::Type::midi, name, { range, {} }));
     }
 

@@ -13,6 +13,7 @@
 #include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
+#include <ostrel_engine/model/edit/ostrel_SceneList.h>
 #include <ostrel_engine/model/tracks/ostrel_ArrangerTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_AudioTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_AutomationTrack.h>
@@ -54,7 +55,7 @@ namespace ostrel::engine
                 PLUGIN ("PLUGIN"), RACKS ("RACKS"), MASTERPLUGINS ("MASTERPLUGINS"), INPUTDEVICES ("INPUTDEVICES"),
                 INPUTDEVICE ("INPUTDEVICE"), INPUTDEVICEDESTINATION ("INPUTDEVICEDESTINATION"), TRACKCOMPS ("TRACKCOMPS"),
                 AUXBUSNAMES ("AUXBUSNAMES"), ARADOCUMENT ("ARADOCUMENT"), TRACK ("TRACK"), ARRANGERTRACK ("ARRANGERTRACK"),
-                TEMPOTRACK ("TEMPOTRACK"), CHORDTRACK ("CHORDTRACK"), MASTERTRACK ("MASTERTRACK");
+                TEMPOTRACK ("TEMPOTRACK"), CHORDTRACK ("CHORDTRACK"), MASTERTRACK ("MASTERTRACK"), SCENES ("SCENES");
 
             const juce::Identifier creationTime ("creationTime"), appVersion ("appVersion"), lastSignificantChange ("lastSignificantChange"),
                 timecodeFormat ("timecodeFormat"), recordPunchInOut ("recordPunchInOut"), endToEnd ("endToEnd"),
@@ -973,6 +974,7 @@ namespace ostrel::engine
         pluginChangeTimer.reset();
         undoManager.clearUndoHistory();
 
+        sceneList.reset();
         pluginCache.reset();
         globalMacros.reset();
         masterVolumePlugin = nullptr;
@@ -1030,6 +1032,18 @@ namespace ostrel::engine
         return masterVolumePlugin.get();
     }
 
+    SceneList& Edit::getSceneList()
+    {
+        if (sceneList == nullptr)
+        {
+            // Nothing may join the undo history while an undo or redo runs.
+            auto scenesState = state.getOrCreateChildWithName (IDs::SCENES, undoManager.isPerformingUndoRedo() ? nullptr : &undoManager);
+            sceneList = std::make_unique<SceneList> (scenesState, *this);
+        }
+
+        return *sceneList;
+    }
+
     ARADocumentHolder& Edit::getAraDocumentHolder()
     {
         if (araDocumentHolder == nullptr)
@@ -1081,8 +1095,10 @@ namespace ostrel::engine
                                {
                                    t.flushPluginStates();
 
+                                   // A route to another track is stored with that track's current number.
                                    if (auto* audioTrack = dynamic_cast<AudioTrack*> (&t))
-                                       audioTrack->getOutput().updateOutput();
+                                       if (auto* destination = audioTrack->getOutput().getDestinationTrack())
+                                           audioTrack->getOutput().setOutputToTrack (destination);
 
                                    return true; });
 

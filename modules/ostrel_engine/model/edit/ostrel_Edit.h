@@ -25,6 +25,7 @@ namespace ostrel::engine
     class AutomatableParameter;
     class AutomationRecordManager;
     class ChordTrack;
+    class ClipSlot;
     class EditInputDevices;
     class Engine;
     class InputDevice;
@@ -37,6 +38,7 @@ namespace ostrel::engine
     class PluginCache;
     class PluginList;
     class RackTypeList;
+    class SceneList;
     class TempoTrack;
     class Track;
     class TrackCompManager;
@@ -186,6 +188,10 @@ namespace ostrel::engine
         AutomationRecordManager& getAutomationRecordManager() const noexcept { return *automationRecording; }
         TrackCompManager& getTrackCompManager() const noexcept { return *trackCompManager; }
         EditInputDevices& getEditInputDevices() const noexcept { return *editInputDevices; }
+
+        /** The clip-launcher scenes, made on first use over the root's "SCENES" child (which is
+            added, undoably, when missing). */
+        SceneList& getSceneList();
 
         /** The holder of the edit's ARA document and its stored state, made on first use. */
         ARADocumentHolder& getAraDocumentHolder();
@@ -363,6 +369,10 @@ namespace ostrel::engine
             constructed and leaves when it is destroyed. */
         std::map<EditItemID, Track*> trackCache;
 
+        /** Every live clip slot by its identifier: a slot enters itself when it is constructed
+            and leaves when it is destroyed. */
+        std::map<EditItemID, ClipSlot*> clipSlotCache;
+
         /** Set while the edit's objects are built from its state; cleared (sequentially
             consistent) by the last step of the load. */
         std::atomic<bool> isLoadInProgress { true };
@@ -428,6 +438,7 @@ namespace ostrel::engine
         std::unique_ptr<FrozenTrackCallback> frozenTrackCallback;
         std::unique_ptr<PluginCache> pluginCache;
         std::unique_ptr<TrackCompManager> trackCompManager;
+        std::unique_ptr<SceneList> sceneList;
         std::unique_ptr<GlobalMacros> globalMacros;
         LoadStatus* loadStatus = nullptr;
         juce::UndoManager undoManager { 30000, 30 };

@@ -1,6 +1,6 @@
-#include "TrackTestSupport.h"
+#include "AudioTrackTestSupport.h"
 
-#include <ostrel_engine/model/tracks/ostrel_TrackOutput.h>
+#include <ostrel_engine/control_surfaces/ostrel_ControlSurface.h>
 
 using namespace ostrel::engine;
 using namespace ostrel::engine::test;
@@ -8,6 +8,7 @@ using namespace ostrel::engine::test;
 namespace
 {
     using TrackOutputTests = TracksFixture;
+    using TrackOutputDeviceTests = AudioTrackFixture;
 }
 
 TEST_F (TrackOutputTests, TrackDestinationsAreReadFromTheTextAndLoopsRefused)
@@ -64,4 +65,150 @@ TEST_F (TrackOutputTests, TrackDestinationsAreReadFromTheTextAndLoopsRefused)
     three.setOutputToDefaultDevice (false);
     EXPECT_EQ (three.getOutputName(), "(default audio output)");
     EXPECT_TRUE (edit->getUndoManager().canUndo());
+}
+
+TEST_F (TrackOutputDeviceTests, DevicesAreFoundByIdentifierNameOrDefaultText)
+{
+    auto& speakers = addWaveOutput ("Speakers");
+    auto& off = addWaveOutput ("Off", false);
+    auto& synth = addMidiOutput ("Synth");
+    auto& dm = engine->getDeviceManager();
+    dm.defaultWaveOutID = speakers.getDeviceID();
+    dm.defaultMidiOutID = synth.getDeviceID();
+
+    edit = loadEdit ("<EDIT><TEMPOTRACK/><TRACK name='a'/><TRACK name='b'/></EDIT>");
+    auto *a = audioTrack (0), *b = audioTrack (1);
+    auto& out = a->getOutput();
+
+    struct Case
+    {
+        juce::String text;
+        OutputDevice* expected;
+    };
+
+    const Case cases[] = {
+        { "(default audio output)", &speakers },
+        { "(default MIDI output)", &synth },
+        { synth.getDeviceID(), &synth },
+        { "Speakers", &speakers },
+        { "speakers", nullptr },
+        { "Off", &off },
+    };
+
+    for (auto& c : cases)
+    {
+        setOutputText (*a, c.text);
+        EXPECT_EQ (out.getOutputDevice (false), c.expected) << c.text;
+        EXPECT_EQ (out.getOutputDevice (true), c.expected) << c.text;
+    }
+
+    // Through a destination track, tracing finds the device at the end of the chain.
+    setOutputText (*b, "Speakers");
+    setOutputText (*a, "track 2");
+    EXPECT_EQ (out.getOutputDevice (false), nullptr);
+    EXPECT_EQ (out.getOutputDevice (true), &speakers);
+
+    // A disabled device is returned as it is when there is nothing to trace through.
+    setOutputText (*b, "Off");
+    EXPECT_EQ (out.getOutputDevice (true), &off);
+}
+
+TEST_F (TrackOutputDeviceTests, DescriptionsAndDeviceComparisons)
+{
+    auto& speakers = addWaveOutput ("Speakers");
+    auto& synth = addMidiOutput ("Synth");
+    engine->getDeviceManager().defaultWaveOutID = speakers.getDeviceID();
+    synth.setAlias ("My Synth");
+
+    edit = loadEdit ("<EDIT><TEMPOTRACK/><TRACK name='a'/><TRACK/><TRACK name='Bass'/></EDIT>");
+    auto *a = audioTrack (0), *unnamed = audioTrack (1);
+    auto& out = a->getOutput();
+
+    setOutputText (*a, "track 3");
+    EXPECT_EQ (out.getDescriptiveOutputName(), "Feeds into track 3 (Bass)");
+    EXPECT_TRUE (out.outputsToDevice ("Track 3", false));
+    EXPECT_TRUE (out.outputsToDevice ("track 3 (Bass)", false));
+    EXPECT_FALSE (out.outputsToDevice ("Track 2", false));
+
+    out.setOutputToTrack (unnamed);
+    EXPECT_EQ (out.getOutputName(), "track 2");
+    EXPECT_EQ (out.getDescriptiveOutputName(), "Feeds into track 2");
+    EXPECT_TRUE (out.canPlayAudio()) << "the unnamed track plays to the default audio output";
+
+    out.setOutputToTrack (nullptr);
+    EXPECT_EQ (out.getOutputName(), "");
+    EXPECT_EQ (out.getDestinationTrack(), nullptr);
+
+    setOutputText (*a, "Synth");
+    EXPECT_EQ (out.getDescriptiveOutputName(), "My Synth");
+    EXPECT_FALSE (out.canPlayAudio());
+    EXPECT_TRUE (out.outputsToDevice ("SYNTH", false));
+
+    setOutputText (*a, "Speakers");
+    EXPECT_EQ (out.getDescriptiveOutputName(), "Speakers");
+    EXPECT_TRUE (out.canPlayAudio());
+    EXPECT_TRUE (out.outputsToDevice ("(default audio output)", true));
+    EXPECT_FALSE (out.outputsToDevice ("(default audio output)", false));
+    EXPECT_FALSE (out.outputsToDevice ("(default MIDI output)", true));
+
+    setOutputText (*a, "(default audio output)");
+    EXPECT_TRUE (out.outputsToDevice ("speakers", true));
+    EXPECT_FALSE (out.outputsToDevice ("speakers", false));
+
+    setOutputText (*a, "Unplugged");
+    EXPECT_EQ (out.getDescriptiveOutputName(), "Unplugged");
+    EXPECT_FALSE (out.canPlayAudio());
+}
+
+TEST_F (TrackOutputDeviceTests, PossibleOutputsListTheEnabledDevices)
+{
+    addWaveOutput ("Speakers");
+    addWaveOutput ("Off", false);
+    addWaveOutput ("Phones").setAlias ("Cans");
+    addMidiOutput ("Synth");
+    ControlSurface surface;
+    addMidiOutput ("Controller").controlSurface = &surface;
+    addMidiOutput ("Drums").setEnabled (false);
+
+    edit = loadEdit ("<EDIT><TEMPOTRACK/><TRACK/></EDIT>");
+
+    juce::StringArray names { "kept" }, displayNames { "kept" };
+    juce::BigInteger audio, midi;
+
+    TrackOutput::getPossibleOutputDeviceNames ({}, names, displayNames, audio, midi);
+    EXPECT_EQ (names, juce::StringArray { "kept" });
+    EXPECT_TRUE (audio.isZero() && midi.isZero());
+
+    names.clear();
+    displayNames.clear();
+    TrackOutput::getPossibleOutputDeviceNames ({ audioTrack (0) }, names, displayNames, audio, midi);
+
+    EXPECT_EQ (names, juce::StringArray ({ "(default audio output)", "(default MIDI output)", "Speakers", "Phones", "Synth" }));
+    EXPECT_EQ (displayNames, juce::StringArray ({ "(Default audio output)", "(Default MIDI output)", "Speakers", "Cans", "Synth" }));
+    EXPECT_EQ (audio.toString (2), "1101");
+    EXPECT_EQ (midi.toString (2), "10010");
+}
+
+TEST_F (TrackOutputDeviceTests, SavingStoresTheCurrentNumberOfTheDestination)
+{
+    edit = loadEdit ("<EDIT><TEMPOTRACK/><TRACK name='a'/><TRACK name='b'/><TRACK name='c'/></EDIT>");
+    auto *a = audioTrack (0), *c = audioTrack (2);
+
+    setOutputText (*a, "track 3 (c)");
+    ASSERT_EQ (a->getOutput().getDestinationTrack(), c);
+
+    // The destination keeps its identity when the numbers move.
+    edit->deleteTrack (audioTrack (1));
+    EXPECT_EQ (a->getOutput().getDestinationTrack(), c);
+    EXPECT_EQ (a->getOutput().getOutputName(), "track 3 (c)");
+
+    edit->flushState();
+    EXPECT_EQ (a->getOutput().getOutputName(), "track 2");
+    EXPECT_EQ (a->getOutput().getDestinationTrack(), c);
+
+    // A deleted destination is not rewritten.
+    edit->deleteTrack (c);
+    EXPECT_EQ (a->getOutput().getDestinationTrack(), nullptr);
+    edit->flushState();
+    EXPECT_EQ (a->getOutput().getOutputName(), "track 2");
 }
