@@ -17,7 +17,10 @@ namespace ostrel::engine
         load();
     }
 
-    Project::~Project() = default;
+    Project::~Project()
+    {
+        notifyListenersOfDeletion();
+    }
 
     void Project::load()
     {
@@ -26,6 +29,8 @@ namespace ostrel::engine
         readOnly = ! file.hasWriteAccess() || file.isDirectory();
         projectId = 0;
         objects.clearQuick();
+        stream.reset();
+        hasChanged = false;
 
         if (file.getSize() <= 0)
             return;
@@ -111,5 +116,99 @@ namespace ostrel::engine
                 return i;
 
         return -1;
+    }
+
+    //==============================================================================
+    juce::InputStream* Project::getInputStream()
+    {
+        if (stream == nullptr && file.getSize() > 0)
+        {
+            auto in = std::make_unique<juce::FileInputStream> (file);
+
+            if (in->openedOk())
+                stream = std::make_unique<juce::BufferedInputStream> (in.release(), 16384, true);
+        }
+
+        return stream.get();
+    }
+
+    bool Project::loadProjectItem (ObjectInfo& info)
+    {
+        if (info.fileOffset <= 0)
+            return false;
+
+        auto* in = getInputStream();
+
+        if (in == nullptr || info.fileOffset >= in->getTotalLength() || ! in->setPosition (info.fileOffset))
+            return false;
+
+        info.item = new ProjectItem (engine, ProjectItemID (projectId, info.itemID), *in);
+        return true;
+    }
+
+    ProjectItem::Ptr Project::getProjectItemAt (int index)
+    {
+        const juce::ScopedLock sl (objectLock);
+
+        if (! juce::isPositiveAndBelow (index, objects.size()))
+            return {};
+
+        auto& info = objects.getReference (index);
+
+        if (info.item == nullptr)
+            loadProjectItem (info);
+
+        return info.item;
+    }
+
+    ProjectItem::Ptr Project::getProjectItemForID (ProjectItemID id)
+    {
+        const juce::ScopedLock sl (objectLock);
+        return getProjectItemAt (getIndexOf (id));
+    }
+
+    ProjectItem::Ptr Project::getProjectItemForFile (const juce::File& f)
+    {
+        const juce::ScopedLock sl (objectLock);
+
+        for (int i = 0; i < objects.size(); ++i)
+            if (auto item = getProjectItemAt (i))
+                if (item->isForFile (f))
+                    return item;
+
+        return {};
+    }
+
+    ProjectItem::Ptr Project::createNewItem (const juce::File& f, const juce::String& type, const juce::String& name, const juce::String& description, ProjectItem::Category category, bool putFirst)
+    {
+        if (! isValid() || isReadOnly())
+            return {};
+
+        if (auto existing = getProjectItemForFile (f))
+            if (existing->getID().isValid() && existing->getType() == type)
+                return existing;
+
+        const auto id = ProjectItemID::createNewID (projectId);
+        ProjectItem::Ptr item (new ProjectItem (engine, name, type, description, {}, category, 0.0, id));
+
+        {
+            const juce::ScopedLock sl (objectLock);
+            objects.insert (putFirst ? 0 : -1, ObjectInfo { id.getItemID(), 0, item });
+        }
+
+        item->setSourceFile (f, 2);
+        changed();
+        return item;
+    }
+
+    void Project::changed()
+    {
+        hasChanged = true;
+        Selectable::changed();
+    }
+
+    juce::String Project::getSelectableDescription()
+    {
+        return isReadOnly() ? TRANS ("Read-Only Project") : TRANS ("Project");
     }
 } // namespace ostrel::engine

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <juce_core/juce_core.h>
+#include <memory>
 #include <ostrel_engine/project/ostrel_ProjectItem.h>
 #include <ostrel_engine/project/ostrel_ProjectItemID.h>
+#include <ostrel_engine/selection/ostrel_Selectable.h>
 
 namespace ostrel::engine
 {
@@ -11,9 +14,11 @@ namespace ostrel::engine
 
     /** A project file and the index of its items.
 
-        Opening a project reads only its header and its item index.
+        Opening a project reads only its header and its item index; each item's record is read
+        from the file when the item is first asked for.
     */
     class Project : public juce::ReferenceCountedObject
+        , public Selectable
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Project>;
@@ -37,6 +42,27 @@ namespace ostrel::engine
         /** The position of the item, or -1 when the identifier names another project or no item here. */
         int getIndexOf (ProjectItemID) const;
 
+        /** The item at the position, its record read when needed; null when the position is out
+            of range or the record cannot be read. */
+        ProjectItem::Ptr getProjectItemAt (int index);
+
+        ProjectItem::Ptr getProjectItemForID (ProjectItemID);
+
+        /** The first item, in index order, whose file is this file; null when none. */
+        ProjectItem::Ptr getProjectItemForFile (const juce::File&);
+
+        /** An item for the file: the existing one when an item of that type already has it,
+            else a new one (first in the index when putFirst is set). Null when the project is
+            not valid or is read-only. */
+        ProjectItem::Ptr createNewItem (const juce::File&, const juce::String& type, const juce::String& name, const juce::String& description, ProjectItem::Category, bool putFirst);
+
+        /** Marks the project as holding changes not yet in its file, and announces the change. */
+        void changed() override;
+
+        bool hasChangedSinceSaved() const noexcept { return hasChanged; }
+
+        juce::String getSelectableDescription() override;
+
         Engine& engine;
         ProjectManager& projectManager;
 
@@ -51,11 +77,15 @@ namespace ostrel::engine
         juce::File file;
         int projectId = 0;
         juce::CriticalSection objectLock;
+        std::unique_ptr<juce::InputStream> stream;
         juce::Array<ObjectInfo> objects;
         int indexOffset = 0, searchIndexOffset = 0;
         bool readOnly = false;
+        std::atomic<bool> hasChanged { false };
 
         bool readProjectHeader (juce::InputStream&);
+        juce::InputStream* getInputStream();
+        bool loadProjectItem (ObjectInfo&);
 
         JUCE_DECLARE_NON_COPYABLE (Project)
     };

@@ -1,5 +1,6 @@
 #include "ostrel_ProjectManager.h"
 
+#include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
 #include <ostrel_engine/project/ostrel_Project.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
@@ -101,6 +102,26 @@ namespace ostrel::engine
     {
         const juce::ScopedLock sl (lock);
         return findProjectWithId (folders, id);
+    }
+
+    ProjectItem::Ptr ProjectManager::getProjectItem (ProjectItemID id)
+    {
+        // No valid project has the number 0: edits made outside projects use it.
+        if (id.getProjectID() == 0)
+            return {};
+
+        if (auto project = getProject (id.getProjectID()))
+            return project->getProjectItemForID (id);
+
+        return {};
+    }
+
+    juce::ValueTree loadEditFromProjectManager (ProjectManager& manager, ProjectItemID id)
+    {
+        if (auto item = manager.getProjectItem (id))
+            return loadEditFromFile (manager.engine, item->getSourceFile(), id);
+
+        return {};
     }
 
     juce::ReferenceCountedArray<Project> ProjectManager::getAllProjects()

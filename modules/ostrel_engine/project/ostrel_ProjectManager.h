@@ -1,11 +1,13 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <ostrel_engine/project/ostrel_ProjectItemID.h>
 
 namespace ostrel::engine
 {
     class Engine;
     class Project;
+    class ProjectItem;
 
     /** The engine's owner of projects: the user's project lists as a tree of folders that
         survives restarts in the setting "projectList".
@@ -29,6 +31,10 @@ namespace ostrel::engine
             that has it (every listed project passed on the way is loaded). Null when none. */
         juce::ReferenceCountedObjectPtr<Project> getProject (int projectID);
 
+        /** The item of the project that the identifier's project number names; null when the
+            project or the item is missing. */
+        juce::ReferenceCountedObjectPtr<ProjectItem> getProjectItem (ProjectItemID);
+
         /** Every project of the folder tree, each entry before the entries below it, loading
             each one. Files that are missing or not valid projects are passed over. */
         juce::ReferenceCountedArray<Project> getAllProjects();
@@ -47,4 +53,8 @@ namespace ostrel::engine
 
         JUCE_DECLARE_NON_COPYABLE (ProjectManager)
     };
+
+    /** The stored state of the edit of a project item, read from the item's file (loadEditFromFile);
+        an invalid tree when the project or the item is missing. */
+    juce::ValueTree loadEditFromProjectManager (ProjectManager&, ProjectItemID);
 } // namespace ostrel::engine
