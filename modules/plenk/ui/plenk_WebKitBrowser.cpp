@@ -33,7 +33,7 @@ namespace plenk::ui::webview
         using Link = Browser::Link;
 
         // How long the message thread waits for the GTK thread to make or destroy a view.
-        constexpr auto gtkThreadTimeout = std::chrono::seconds (20);
+        constexpr auto gtkThreadTimeout = std::chrono::seconds (60);
 
         // The size of a view that no holder shows, and where its window waits.
         constexpr int defaultWidth = 400, defaultHeight = 400;

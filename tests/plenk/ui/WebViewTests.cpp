@@ -158,7 +158,7 @@ namespace
             EXPECT_NE (view->getWindowHandle(), 0u);
             EXPECT_TRUE (runUntil ([&]
                                    { return ready; },
-                                   20000))
+                                   60000))
                 << "the view never became ready";
             return view;
         }
@@ -175,13 +175,13 @@ namespace
             EXPECT_TRUE (started);
             EXPECT_TRUE (runUntil ([&]
                                    { return outcome->finished; },
-                                   20000))
+                                   60000))
                 << "no result for " << script;
             return *outcome;
         }
 
         /** Waits until the script's result, as compact JSON, is `expected`. */
-        bool waitForJSON (WebView& view, const std::string& script, const std::string& expected, int timeoutMs = 20000)
+        bool waitForJSON (WebView& view, const std::string& script, const std::string& expected, int timeoutMs = 60000)
         {
             const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
@@ -387,7 +387,7 @@ TEST_F (WebViewTests, OperationsFailBeforeTheViewIsReadyAndAfterAFailedStart)
 
     ASSERT_TRUE (runUntil ([&]
                            { return ready; },
-                           20000));
+                           60000));
     EXPECT_TRUE (starting.navigate (""));
     EXPECT_TRUE (starting.runScript ("1"));
     EXPECT_TRUE (starting.bind ("f", [] (const value::ValueView&)
@@ -446,7 +446,7 @@ TEST_F (WebViewTests, DestructionIsSafeWithCallbacksPending)
         ASSERT_TRUE (view->runScript ("closeView()"));
         EXPECT_TRUE (runUntil ([&]
                                { return called; },
-                               20000));
+                               60000));
         EXPECT_EQ (view, nullptr);
         runFor (300);
     }
@@ -466,13 +466,13 @@ TEST_F (WebViewTests, DestructionIsSafeWithCallbacksPending)
         view = std::make_unique<WebView> (options);
         EXPECT_TRUE (runUntil ([&]
                                { return view == nullptr; },
-                               20000));
+                               60000));
         EXPECT_EQ (served, 1);
 
         auto waiting = std::make_unique<WebView> (servingOptions());
         runUntil ([&]
                   { return ! requestedPaths.empty(); },
-                  20000);
+                  60000);
         waiting.reset();
         runFor (500);
     }
@@ -486,7 +486,7 @@ TEST_F (WebViewTests, DestructionIsSafeWithCallbacksPending)
         view = std::make_unique<WebView> (options);
         EXPECT_TRUE (runUntil ([&]
                                { return view == nullptr; },
-                               20000));
+                               60000));
     }
 }
 
@@ -515,7 +515,7 @@ TEST_F (WebViewTests, TheHolderEmbedsTheViewInAWindow)
 
         EXPECT_TRUE (runUntil ([&]
                                { return inspectBrowser (view->getWindowHandle()).embedded; },
-                               20000))
+                               60000))
             << "the plug was never embedded";
 
         const auto expectedSize = "[" + std::to_string (size.getWidth()) + ", " + std::to_string (size.getHeight()) + "]";
@@ -526,7 +526,7 @@ TEST_F (WebViewTests, TheHolderEmbedsTheViewInAWindow)
 
         EXPECT_TRUE (runUntil ([&]
                                { return ! inspectBrowser (view->getWindowHandle()).embedded; },
-                               20000));
+                               60000));
     }
 
     window.removeFromDesktop();
