@@ -32,6 +32,11 @@ namespace ostrel::engine
         return TRANS ("Scene");
     }
 
+    int Scene::getIndex() const
+    {
+        return sceneList.getScenes().indexOf (const_cast<Scene*> (this));
+    }
+
     void Scene::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& property)
     {
         if (v == state && (property == nameProperty || property == colourProperty))

@@ -21,6 +21,9 @@ namespace ostrel::engine
         /** "Scene", translated. */
         juce::String getSelectableDescription() override;
 
+        /** The scene's row in its list, or -1 when the list no longer holds it. */
+        int getIndex() const;
+
         juce::ValueTree state;
         Edit& edit;
         juce::CachedValue<juce::String> name;

@@ -1,5 +1,6 @@
 #include "ostrel_SceneList.h"
 
+#include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
@@ -16,6 +17,7 @@ namespace ostrel::engine
         : ValueTreeObjectList<Scene> (v)
         , state (v)
         , edit (e)
+        , sceneWatcher (v, e)
     {
         rebuildObjects();
     }
@@ -49,5 +51,41 @@ namespace ostrel::engine
 
         for (auto* track : getTracksOfType<AudioTrack> (edit, true))
             track->getClipSlotList().ensureNumberOfSlots (getNumScenes());
+    }
+
+    Scene* SceneList::insertScene (int index)
+    {
+        state.addChild (juce::ValueTree (sceneType), index, &edit.getUndoManager());
+
+        for (auto* track : getTracksOfType<AudioTrack> (edit, true))
+            track->getClipSlotList().insertSlot (index);
+
+        return juce::isPositiveAndBelow (index, objects.size()) ? objects.getUnchecked (index) : nullptr;
+    }
+
+    void SceneList::deleteScene (Scene& scene)
+    {
+        // The scene object goes with its element: only its index is used from here on.
+        const int index = state.indexOf (scene.state);
+
+        if (index < 0)
+            return;
+
+        auto* um = &edit.getUndoManager();
+        state.removeChild (index, um);
+
+        for (auto* track : getTracksOfType<AudioTrack> (edit, true))
+        {
+            auto& slotList = track->getClipSlotList();
+            auto* slot = slotList.getClipSlots()[index];
+
+            if (slot == nullptr)
+                continue;
+
+            if (Clip::Ptr clip = slot->getClips().getFirst())
+                clip->removeFromParent();
+
+            slotList.state.removeChild (slot->state, um);
+        }
     }
 } // namespace ostrel::engine
