@@ -296,9 +296,17 @@ TEST_F (EditTests, ThePlaybackRebuildTimerActsOnlyForPlayingEdits)
     for (auto role : { Edit::forEditing, Edit::noPlayback, Edit::noPlayback | Edit::noProxies, Edit::noProxies })
     {
         auto edit = makeEdit ("<EDIT/>", 1, 1, 0.0f, role);
-        runMessageLoopFor (20);
-
         const bool plays = (role & Edit::noPlayback) == 0;
+
+        // The load's own request is taken by the timer of a playing edit and stays pending otherwise.
+        if (plays)
+            EXPECT_TRUE (runMessageLoopUntil ([&]
+                                              { return ! edit->restartPlaybackPending.load(); },
+                                              1000))
+                << "the load's own request, role " << role;
+        else
+            runMessageLoopFor (20);
+
         EXPECT_EQ (edit->restartPlaybackPending.load(), ! plays) << "the load's own request, role " << role;
 
         edit->restartPlaybackPending = false;
