@@ -42,6 +42,7 @@
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
+#include <ostrel_engine/model/automation/ostrel_LFOModifier.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationRecordManager.h>
@@ -51,6 +52,7 @@
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/clips/ostrel_ClipPosition.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
+#include <ostrel_engine/model/clips/ostrel_LaunchHandle.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
 #include <ostrel_engine/model/clips/ostrel_CompManagerRegistry.h>
@@ -67,6 +69,7 @@
 #include <ostrel_engine/model/edit/ostrel_EditLoader.h>
 #include <ostrel_engine/model/edit/ostrel_EditSnapshot.h>
 #include <ostrel_engine/model/edit/ostrel_EditTime.h>
+#include <ostrel_engine/model/edit/ostrel_GrooveTemplate.h>
 #include <ostrel_engine/model/edit/ostrel_GrooveTemplateManager.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
 #include <ostrel_engine/model/edit/ostrel_OldEditConversion.h>
@@ -75,6 +78,8 @@
 #include <ostrel_engine/model/edit/ostrel_ScopedSpinLock.h>
 #include <ostrel_engine/model/edit/ostrel_Scene.h>
 #include <ostrel_engine/model/edit/ostrel_SceneList.h>
+#include <ostrel_engine/model/edit/ostrel_SceneWatcher.h>
+#include <ostrel_engine/model/edit/ostrel_SourceFileRef.h>
 #include <ostrel_engine/model/edit/ostrel_SharedEditFileDataCache.h>
 #include <ostrel_engine/model/edit/ostrel_TempoSections.h>
 #include <ostrel_engine/model/edit/ostrel_TempoRemapSnapshot.h>
@@ -124,8 +129,10 @@
 #include <ostrel_engine/plugins/ARA/ostrel_ARAClipPlayer.h>
 #include <ostrel_engine/plugins/ARA/ostrel_ARADocumentHolder.h>
 #include <ostrel_engine/plugins/external/ostrel_ExternalPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackType.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
+#include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/project/ostrel_Project.h>
 #include <ostrel_engine/project/ostrel_ProjectItem.h>

@@ -2,7 +2,16 @@
 
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
+#include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_MasterTrack.h>
+#include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/plugins/ostrel_PluginCache.h>
+#include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+#include <ostrel_engine/utilities/ostrel_Engine.h>
+#include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
+#include <ostrel_engine/utilities/ostrel_UIBehaviour.h>
 
 namespace ostrel::engine
 {
@@ -77,6 +86,103 @@ namespace ostrel::engine
                 result.add (p);
 
         return result;
+    }
+
+    bool PluginList::isForMaster() const
+    {
+        return owningTrack == nullptr || owningTrack == edit.getMasterTrack();
+    }
+
+    bool PluginList::hasRoomForPlugin() const
+    {
+        const auto numPlugins = objectList != nullptr ? objectList->objects.size() : 0;
+        const auto limits = edit.engine.getEngineBehaviour().getEditLimits();
+
+        if (owningClip != nullptr && numPlugins >= limits.pluginsPerClip)
+            return false;
+
+        if (owningTrack != nullptr && numPlugins >= limits.pluginsPerTrack)
+            return false;
+
+        return ! (isForMaster() && numPlugins >= limits.pluginsInMasterList);
+    }
+
+    Plugin::Ptr PluginList::insertPlugin (const juce::ValueTree& pluginState, int index)
+    {
+        CRASH_TRACER;
+
+        auto plugin = edit.getPluginCache().getOrCreatePluginFor (pluginState);
+
+        if (plugin == nullptr || objectList == nullptr)
+            return {};
+
+        auto& ui = edit.engine.getUIBehaviour();
+
+        if (owningTrack == nullptr)
+        {
+            if (! plugin->allowedInMasterList())
+            {
+                ui.showWarningMessage (TRANS ("Can't add this kind of plugin to the master list"));
+                return {};
+            }
+        }
+        else if (! owningTrack->canContainPlugin (plugin.get()))
+        {
+            ui.showWarningMessage (owningTrack->isFolderTrack() ? TRANS ("Can't add this kind of plugin to a folder track")
+                                                                : TRANS ("Can't add this kind of plugin to the master list"));
+            return {};
+        }
+
+        if (! hasRoomForPlugin())
+            return {};
+
+        const auto& plugins = objectList->objects;
+        int treeIndex = -1;
+
+        if (juce::isPositiveAndBelow (index, plugins.size()))
+            treeIndex = state.indexOf (plugins.getUnchecked (index)->state);
+        else if (! plugins.isEmpty())
+            treeIndex = state.indexOf (plugins.getLast()->state) + 1;
+
+        auto newState = plugin->state;
+
+        if (auto oldParent = newState.getParent(); oldParent.isValid())
+            oldParent.removeChild (newState, &edit.getUndoManager());
+
+        state.addChild (newState, treeIndex, &edit.getUndoManager());
+        return plugin;
+    }
+
+    void PluginList::addStandardTrackPlugins (bool useVCA)
+    {
+        if (useVCA)
+        {
+            insertPlugin (VCAPlugin::create(), -1);
+        }
+        else
+        {
+            insertPlugin (VolumeAndPanPlugin::create(), -1);
+            insertPlugin (LevelMeterPlugin::create(), -1);
+        }
+
+        if (edit.engine.getEngineBehaviour().shouldRemapPluginAutomationOnTempoChange())
+        {
+            bool vcaDone = false, volumeDone = false;
+
+            for (auto* p : getPlugins())
+            {
+                if (! vcaDone && dynamic_cast<VCAPlugin*> (p) != nullptr)
+                {
+                    p->remapOnTempoChange = true;
+                    vcaDone = true;
+                }
+                else if (! volumeDone && dynamic_cast<VolumeAndPanPlugin*> (p) != nullptr)
+                {
+                    p->remapOnTempoChange = true;
+                    volumeDone = true;
+                }
+            }
+        }
     }
 
     int PluginList::indexOf (const Plugin* p) const

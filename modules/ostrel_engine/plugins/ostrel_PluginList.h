@@ -29,6 +29,21 @@ namespace ostrel::engine
         /** The position of the plugin in the list, or -1. */
         int indexOf (const Plugin*) const;
 
+        /** True for the edit's master list: the list has no track, or its track is the master track. */
+        bool isForMaster() const;
+
+        /** Whether one more plugin fits under the edit's limits for this list. */
+        bool hasRoomForPlugin() const;
+
+        /** Puts the plugin of the state into the list at the index (after the last plugin for
+            an index outside the list), undoably. The owner may refuse the plugin, with a warning;
+            a full list refuses it silently. Returns the plugin, or null when nothing was inserted. */
+        Plugin::Ptr insertPlugin (const juce::ValueTree& pluginState, int index);
+
+        /** Appends the plugins of a new track: a VCA plugin when useVCA is set, else a volume and
+            pan plugin and then a level meter. */
+        void addStandardTrackPlugins (bool useVCA);
+
         void setTrackAndClip (Track* track, Clip* clip)
         {
             owningTrack = track;

@@ -2,6 +2,9 @@
 
 #include <ostrel_engine/model/edit/ostrel_EditItemID.h>
 #include <ostrel_engine/plugins/external/ostrel_ExternalPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
@@ -18,6 +21,10 @@ namespace ostrel::engine
     void PluginManager::initialise()
     {
         pluginFormatManager.addDefaultFormats();
+
+        addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanPlugin>>());
+        addBuiltInType (std::make_unique<BuiltInTypeBase<VCAPlugin>>());
+        addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterPlugin>>());
 
         if (auto xml = engine.getPropertyStorage().getXmlProperty (SettingID::knownPluginList64))
             knownPluginList.recreateFromXml (*xml);

@@ -15,6 +15,12 @@ namespace ostrel::engine
         pluginWindow.reset();
     }
 
+    void PluginWindowState::closeWindowExplicitly()
+    {
+        pluginWindow.reset();
+        stopTimer();
+    }
+
     void PluginWindowState::timerCallback()
     {
         stopTimer();

@@ -19,6 +19,9 @@ namespace ostrel::engine
         explicit PluginWindowState (Edit&);
         ~PluginWindowState() override;
 
+        /** Deletes the open window, as when the user closes it, and stops the timer. */
+        void closeWindowExplicitly();
+
         Edit& edit;
         std::unique_ptr<juce::Component> pluginWindow;
 

@@ -22,17 +22,6 @@ namespace ostrel::engine
         /** The prefixes of the files the engine makes in its temporary folder. */
         constexpr const char* engineFilePrefixes[] = { "clip_", "comp_", "proxy_", "freeze_", "trackFreeze_", "render_", "temp_", "preview_" };
 
-        /** The edit's own folder inside the temporary folder. */
-        juce::File getEditTempFolder (const Edit& edit, bool createIfNeeded)
-        {
-            auto folder = edit.engine.getTemporaryFileManager().getTempDirectory().getChildFile ("edit_" + edit.getProjectItemID().toStringSuitableForFilename());
-
-            if (createIfNeeded && folder.createDirectory().failed())
-                juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + folder.getFullPathName());
-
-            return folder;
-        }
-
         /** Files the clean-up may consider: names the engine makes, and anything inside an
             edit folder. A temporary folder that a user pointed at one of their own folders
             keeps everything else. */
@@ -352,7 +341,7 @@ namespace ostrel::engine
 
     juce::File TemporaryFileManager::makeCachedRenderFile (const Edit& edit, juce::StringRef prefix, HashCode hash)
     {
-        return getEditTempFolder (edit, true).getChildFile (juce::String (prefix) + juce::String::toHexString ((juce::int64) hash) + ".wav");
+        return edit.getTempDirectory (true).getChildFile (juce::String (prefix) + juce::String::toHexString ((juce::int64) hash) + ".wav");
     }
 
     juce::File TemporaryFileManager::makeClipRenderFile (const Edit& edit, std::uint64_t clipItemID, juce::StringRef prefix, HashCode hash)
@@ -372,7 +361,7 @@ namespace ostrel::engine
 
     juce::File TemporaryFileManager::deviceFreezeFile (const Edit& edit, const juce::String& outputDeviceID)
     {
-        return getEditTempFolder (edit, true).getChildFile (freezeFilePrefix (edit) + outputDeviceID + ".freeze");
+        return edit.getTempDirectory (true).getChildFile (freezeFilePrefix (edit) + outputDeviceID + ".freeze");
     }
 
     juce::String TemporaryFileManager::deviceIDOfFreezeFile (const Edit& edit, const juce::File& file)
@@ -385,7 +374,7 @@ namespace ostrel::engine
 
     juce::File TemporaryFileManager::getFreezeFile (const Edit& edit, std::uint64_t trackItemID)
     {
-        return getEditTempFolder (edit, true).getChildFile ("trackFreeze_0_" + juce::String (trackItemID) + ".freeze");
+        return edit.getTempDirectory (true).getChildFile ("trackFreeze_0_" + juce::String (trackItemID) + ".freeze");
     }
 
     juce::Array<juce::File> TemporaryFileManager::frozenDeviceFiles (const Edit& edit)
@@ -393,7 +382,7 @@ namespace ostrel::engine
         const auto prefix = freezeFilePrefix (edit);
         juce::Array<juce::File> files;
 
-        for (auto& f : getEditTempFolder (edit, false).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        for (auto& f : edit.getTempDirectory (false).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
             if (f.getFileName().startsWith (prefix))
                 files.add (f);
 
@@ -406,7 +395,7 @@ namespace ostrel::engine
 
         juce::Array<juce::File> orphans;
 
-        for (auto& f : getEditTempFolder (edit, false).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        for (auto& f : edit.getTempDirectory (false).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
             if (isOrphanEditFile (edit, f))
                 orphans.add (f);
 

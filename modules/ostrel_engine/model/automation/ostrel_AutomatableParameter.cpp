@@ -3,6 +3,8 @@
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
+#include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/plugins/ostrel_Plugin.h>
 
 namespace ostrel::engine
@@ -11,6 +13,21 @@ namespace ostrel::engine
     {
         masterReference.clear();
     }
+
+    //==============================================================================
+    AutomatableParameter::ModifierAssignment::ModifierAssignment (Edit& e, const juce::ValueTree& v)
+        : edit (e)
+        , state (v)
+    {
+        auto* um = &edit.getUndoManager();
+        value.referTo (state, "value", um, 0.0f);
+        offset.referTo (state, "offset", um, 0.0f);
+        curve.referTo (state, "curve", um, 0.0f);
+        start.referTo (state, "start", um, 0.0f);
+        end.referTo (state, "end", um, 1.0f);
+    }
+
+    AutomatableParameter::ModifierAssignment::~ModifierAssignment() = default;
 
     //==============================================================================
     AutomatableParameter::AutomatableParameter (const juce::String& id,
@@ -87,5 +104,120 @@ namespace ostrel::engine
     void AutomatableParameter::followCurveAt (core::TimePosition)
     {
         // Without curve points the value stays where it was set.
+    }
+
+    //==============================================================================
+    namespace
+    {
+        const juce::Identifier modifierAssignmentsType ("MODIFIERASSIGNMENTS"), lfoType ("LFO"), sourceProperty ("source"),
+            paramIDProperty ("paramID");
+
+        bool isAssignmentType (const juce::Identifier& type)
+        {
+            static const juce::Identifier types[] = { "LFO", "BREAKPOINTOSCILLATOR", "MACRO", "STEP", "ENVELOPEFOLLOWER", "RANDOM", "MIDITRACKER", "AUTOMATIONCURVE" };
+
+            for (auto& t : types)
+                if (t == type)
+                    return true;
+
+            return false;
+        }
+    } // namespace
+
+    juce::ReferenceCountedArray<AutomatableParameter::ModifierAssignment> AutomatableParameter::getAssignments() const
+    {
+        juce::ReferenceCountedArray<ModifierAssignment> result;
+        const auto assignmentsState = owner.elementState.getChildWithName (modifierAssignmentsType);
+
+        if (assignmentsState.getNumChildren() == 0)
+        {
+            knownAssignments.clear();
+            return result;
+        }
+
+        const auto modifiers = getAllModifiers (owner.edit);
+
+        for (const auto& child : assignmentsState)
+        {
+            if (! isAssignmentType (child.getType()))
+                continue;
+
+            const auto target = child.getProperty (paramIDProperty).toString();
+
+            if (target != paramID && ! (child.hasType (lfoType) && target == getDisplayName()))
+                continue;
+
+            const auto sourceID = EditItemID::fromVar (child.getProperty (sourceProperty));
+
+            if (sourceID.isInvalid())
+                continue;
+
+            for (auto* m : modifiers)
+            {
+                if (m->itemID != sourceID)
+                    continue;
+
+                // A modifier never modulates a parameter through an element inside itself.
+                if (child.isAChildOf (m->state))
+                    break;
+
+                ModifierAssignment::Ptr assignment;
+
+                for (auto* known : knownAssignments)
+                    if (known->state == child && known->isForModifierSource (*m))
+                        assignment = known;
+
+                if (assignment == nullptr)
+                    assignment = m->createAssignment (child);
+
+                if (assignment != nullptr)
+                    result.addIfNotAlreadyThere (assignment);
+
+                break;
+            }
+        }
+
+        knownAssignments = result;
+        return result;
+    }
+
+    bool AutomatableParameter::removeModifierAssignment (ModifierAssignment& assignment)
+    {
+        if (! getAssignments().contains (&assignment))
+            return false;
+
+        auto element = assignment.state;
+
+        if (auto parent = element.getParent(); parent.isValid())
+            parent.removeChild (element, &owner.edit.getUndoManager());
+
+        return true;
+    }
+
+    bool AutomatableParameter::removeModifierForSource (const ModifierSource& source)
+    {
+        for (auto* assignment : getAssignments())
+            if (assignment->isForModifierSource (source))
+                return removeModifierAssignment (*assignment);
+
+        return false;
+    }
+
+    juce::ReferenceCountedArray<AutomatableParameter> getAllParametersBeingModifiedBy (Edit& edit, const AutomatableParameter::ModifierSource& source)
+    {
+        juce::ReferenceCountedArray<AutomatableParameter> result;
+
+        edit.visitAllAutomatableParams (true, [&] (AutomatableParameter& param)
+                                        {
+                                            for (auto* assignment : param.getAssignments())
+                                            {
+                                                if (assignment->isForModifierSource (source))
+                                                {
+                                                    result.addIfNotAlreadyThere (&param);
+                                                    break;
+                                                }
+                                            } });
+
+        return result;
     }
 } // namespace ostrel::engine

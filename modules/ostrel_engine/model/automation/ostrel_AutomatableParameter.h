@@ -10,6 +10,7 @@ namespace ostrel::engine
 {
     class AutomatableEditItem;
     class AutomationCurve;
+    class Edit;
     class MacroParameterList;
     class Modifier;
     class Plugin;
@@ -29,6 +30,28 @@ namespace ostrel::engine
 
         private:
             JUCE_DECLARE_WEAK_REFERENCEABLE (ModifierSource)
+        };
+
+        /** The live view of one assignment element: a source that modulates the parameter,
+            with the amount and shape of the modulation. The element lives in the
+            "MODIFIERASSIGNMENTS" child of the parameter's owner; its "source" names the source. */
+        class ModifierAssignment : public juce::ReferenceCountedObject
+        {
+        public:
+            using Ptr = juce::ReferenceCountedObjectPtr<ModifierAssignment>;
+
+            ModifierAssignment (Edit&, const juce::ValueTree&);
+            ~ModifierAssignment() override;
+
+            /** Whether the assignment was made for this source. */
+            virtual bool isForModifierSource (const ModifierSource&) const = 0;
+
+            Edit& edit;
+            juce::ValueTree state;
+            juce::CachedValue<float> value, offset, curve, start, end;
+
+        private:
+            JUCE_DECLARE_NON_COPYABLE (ModifierAssignment)
         };
 
         AutomatableParameter (const juce::String& paramID,
@@ -71,6 +94,19 @@ namespace ostrel::engine
         AutomationCurve& getAutomationCurve() const noexcept { return *curve; }
 
         //==============================================================================
+        /** The assignments of the sources that modulate the parameter, in element order: the
+            elements of the owner's "MODIFIERASSIGNMENTS" child that name this parameter and
+            a source of the edit. The same element gives the same assignment object each time. */
+        juce::ReferenceCountedArray<ModifierAssignment> getAssignments() const;
+
+        /** Removes the assignment's element (undoably); false when it is not one of this
+            parameter's assignments. */
+        bool removeModifierAssignment (ModifierAssignment&);
+
+        /** Removes the first assignment made for the source; false when there is none. */
+        bool removeModifierForSource (const ModifierSource&);
+
+        //==============================================================================
         const juce::String paramID;
         const juce::String paramName;
         AutomatableEditItem& owner;
@@ -85,7 +121,12 @@ namespace ostrel::engine
         std::atomic<float> currentValue { 0.0f }, parameterValue { 0.0f };
         std::atomic<int> activeSourceCount { 0 };
         std::unique_ptr<AutomationCurve> curve;
+        mutable juce::ReferenceCountedArray<ModifierAssignment> knownAssignments;
 
         JUCE_DECLARE_NON_COPYABLE (AutomatableParameter)
     };
+
+    /** Every parameter of the edit (tracks included) that has an assignment for the source,
+        each once, in the order Edit::visitAllAutomatableParams() reaches them. */
+    juce::ReferenceCountedArray<AutomatableParameter> getAllParametersBeingModifiedBy (Edit&, const AutomatableParameter::ModifierSource&);
 } // namespace ostrel::engine

@@ -27,6 +27,14 @@ namespace ostrel::engine
         /** The latest output. */
         virtual float getCurrentValue() = 0;
 
+        /** The assignment object of the kind for an assignment element that names this modifier. */
+        virtual AutomatableParameter::ModifierAssignment::Ptr createAssignment (const juce::ValueTree& assignmentState) = 0;
+
+        /** Deletes the modifier from the edit, undoably: it leaves every selection, every
+            parameter loses its assignment to it, no track shows its parameters any more, and
+            its element leaves its parent. */
+        void remove();
+
         juce::String getSelectableDescription() override { return getName(); }
 
         /** The modifier's element. */

@@ -1,5 +1,7 @@
 #include "ostrel_ModifierList.h"
 
+#include <ostrel_engine/model/automation/ostrel_LFOModifier.h>
+#include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 
 namespace ostrel::engine
@@ -55,11 +57,30 @@ namespace ostrel::engine
     Modifier* ModifierList::createNewObject (const juce::ValueTree& v)
     {
         CRASH_TRACER;
-        EditItemID::readOrMakeID (edit, v);
+        const auto id = EditItemID::readOrMakeID (edit, v);
 
-        // Each modifier kind makes its object here from its element type; an element whose
-        // kind is not available gets no object and stays in the tree untouched.
-        return nullptr;
+        // A modifier whose element moved here from another list of the edit keeps its object.
+        for (auto* existing : getAllModifiers (edit))
+        {
+            if (existing->itemID == id)
+            {
+                existing->incReferenceCount();
+                return existing;
+            }
+        }
+
+        // An element whose kind is not available gets no object and stays in the tree untouched.
+        Modifier::Ptr modifier;
+
+        if (v.hasType (LFOModifier::xmlTypeName))
+            modifier = new LFOModifier (edit, v);
+
+        if (modifier == nullptr)
+            return nullptr;
+
+        modifier->initialise();
+        modifier->incReferenceCount();
+        return modifier.get();
     }
 
     void ModifierList::deleteObject (Modifier* m)

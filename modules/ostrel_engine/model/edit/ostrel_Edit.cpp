@@ -10,6 +10,7 @@
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterChangeHandler.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterControlMappings.h>
+#include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
@@ -27,13 +28,20 @@
 #include <ostrel_engine/model/tracks/ostrel_TrackList.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackOutput.h>
 #include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
+#include <ostrel_engine/playback/devices/ostrel_InputDevice.h>
+#include <ostrel_engine/playback/devices/ostrel_InputDeviceInstance.h>
+#include <ostrel_engine/playback/devices/ostrel_VirtualMidiInputDevice.h>
+#include <ostrel_engine/playback/devices/ostrel_WaveInputDevice.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
 #include <ostrel_engine/plugins/ARA/ostrel_ARADocumentHolder.h>
+#include <ostrel_engine/plugins/external/ostrel_ExternalPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/plugins/ostrel_PluginCache.h>
 #include <ostrel_engine/plugins/ostrel_PluginList.h>
 #include <ostrel_engine/plugins/ostrel_PluginWindowState.h>
+#include <ostrel_engine/project/ostrel_Project.h>
+#include <ostrel_engine/project/ostrel_ProjectManager.h>
 #include <ostrel_engine/selection/ostrel_SelectionManager.h>
 #include <ostrel_engine/utilities/ostrel_AsyncFunctionUtils.h>
 #include <ostrel_engine/utilities/ostrel_AudioUtilities.h>
@@ -42,6 +50,7 @@
 #include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
+#include <ostrel_engine/utilities/ostrel_UIBehaviour.h>
 #include <ostrel_engine/utilities/ostrel_ValueTreeUtilities.h>
 
 namespace ostrel::engine
@@ -55,7 +64,8 @@ namespace ostrel::engine
                 PLUGIN ("PLUGIN"), RACKS ("RACKS"), MASTERPLUGINS ("MASTERPLUGINS"), INPUTDEVICES ("INPUTDEVICES"),
                 INPUTDEVICE ("INPUTDEVICE"), INPUTDEVICEDESTINATION ("INPUTDEVICEDESTINATION"), TRACKCOMPS ("TRACKCOMPS"),
                 AUXBUSNAMES ("AUXBUSNAMES"), ARADOCUMENT ("ARADOCUMENT"), TRACK ("TRACK"), ARRANGERTRACK ("ARRANGERTRACK"),
-                TEMPOTRACK ("TEMPOTRACK"), CHORDTRACK ("CHORDTRACK"), MASTERTRACK ("MASTERTRACK"), SCENES ("SCENES");
+                TEMPOTRACK ("TEMPOTRACK"), CHORDTRACK ("CHORDTRACK"), MASTERTRACK ("MASTERTRACK"), SCENES ("SCENES"),
+                FOLDERTRACK ("FOLDERTRACK"), ID3VORBISMETADATA ("ID3VORBISMETADATA");
 
             const juce::Identifier creationTime ("creationTime"), appVersion ("appVersion"), lastSignificantChange ("lastSignificantChange"),
                 timecodeFormat ("timecodeFormat"), recordPunchInOut ("recordPunchInOut"), endToEnd ("endToEnd"),
@@ -755,7 +765,10 @@ namespace ostrel::engine
 
         treeWatcher = std::make_unique<TreeWatcher> (*this, state);
         isLoadInProgress = true;
-        tempDirectoryPath = {};
+        {
+            const juce::ScopedLock sl (tempDirectoryLock);
+            tempDirectoryPath = {};
+        }
 
         if (! state.hasProperty (IDs::creationTime))
         {
@@ -1179,18 +1192,18 @@ namespace ostrel::engine
     {
         CRASH_TRACER;
 
+        // The master track shows the master plugins, which hear of the change below.
+        auto* masterTrack = getMasterTrack();
+
         forEachTrackRecursive ([&] (Track& t)
                                {
-                                   t.notifyPluginMirrors (changedPlugin);
+                                   if (&t != masterTrack)
+                                       t.notifyPluginMirrors (changedPlugin);
+
                                    return true; });
 
         for (auto* p : masterPluginList->getPlugins())
             p->followMirroredPlugin (changedPlugin);
-    }
-
-    void Edit::updateMuteSoloStatuses()
-    {
-        // Tracks keep no audibility flag of their own yet, so there is nothing to refresh.
     }
 
     void Edit::updateFrozenTracks()
@@ -1447,32 +1460,251 @@ namespace ostrel::engine
             addGlobalTrack (*this, IDs::MASTERTRACK, TRANS ("Master"));
     }
 
+    namespace
+    {
+        /** The live selection managers that belong to the edit, in list order. */
+        juce::Array<SelectionManager*> getSelectionManagersOf (const Edit& edit)
+        {
+            juce::Array<SelectionManager*> managers;
+
+            for (auto* sm : SelectionManager::getAllSelectionManagers())
+                if (sm->getEdit() == &edit)
+                    managers.add (sm);
+
+            return managers;
+        }
+
+        /** The child of the parent whose "id" is the identifier; invalid for the invalid identifier. */
+        juce::ValueTree findChildWithID (const juce::ValueTree& parent, EditItemID id)
+        {
+            if (id.isValid())
+                for (const auto& child : parent)
+                    if (EditItemID::fromID (child) == id)
+                        return child;
+
+            return {};
+        }
+
+        /** Where a track moved or copied to an insert point goes. */
+        struct TrackPlacement
+        {
+            juce::ValueTree newParent, preceding, oldParent;
+            int currentIndex = -1, newIndex = 0;
+
+            /** True when the new parent is the track's own element or lies inside it. */
+            bool isInside (const juce::ValueTree& trackState) const
+            {
+                return newParent == trackState || newParent.isAChildOf (trackState);
+            }
+        };
+
+        TrackPlacement findPlacement (Edit& edit, const Track& track, const TrackInsertPoint& insertPoint)
+        {
+            TrackPlacement p;
+            p.newParent = edit.state;
+
+            if (insertPoint.parentTrackItemID.isValid())
+                if (auto* parentTrack = findTrackForID (edit, insertPoint.parentTrackItemID))
+                    p.newParent = parentTrack->state;
+
+            if (insertPoint.precedingTrackItemID.isValid())
+                if (auto* precedingTrack = findTrackForID (edit, insertPoint.precedingTrackItemID))
+                    p.preceding = precedingTrack->state;
+
+            p.oldParent = track.state.getParent();
+            p.currentIndex = p.oldParent.indexOf (track.state);
+            p.newIndex = p.preceding.isValid() ? p.newParent.indexOf (p.preceding) : 0;
+            return p;
+        }
+
+        /** The end of the span that the track's clips cover together; 0 without clips. */
+        core::TimePosition getEndOfClips (ClipTrack& track)
+        {
+            core::TimePosition end;
+
+            for (auto* c : track.getClips())
+                end = std::max (end, c->getPosition().getEnd());
+
+            return end;
+        }
+
+        void closeExternalPluginWindows (Track& track)
+        {
+            for (auto* p : track.getAllPlugins())
+                if (dynamic_cast<ExternalPlugin*> (p) != nullptr && p->windowState != nullptr)
+                    p->windowState->closeWindowExplicitly();
+        }
+    } // namespace
+
+    juce::ReferenceCountedObjectPtr<Track> Edit::insertTrack (TrackInsertPoint insertPoint, juce::ValueTree trackState, SelectionManager* selectionManager)
+    {
+        CRASH_TRACER;
+
+        if (getAllTracks (*this).size() >= engine.getEngineBehaviour().getEditLimits().maxNumTracks)
+            return {};
+
+        auto parent = state;
+
+        if (insertPoint.parentTrackItemID.isValid())
+            if (auto* parentTrack = findTrackForID (*this, insertPoint.parentTrackItemID))
+                parent = parentTrack->state;
+
+        if (! parent.isValid())
+            parent = state;
+
+        const auto preceding = findChildWithID (parent, insertPoint.precedingTrackItemID);
+        parent.addChild (trackState, parent.indexOf (preceding) + 1, &undoManager);
+
+        Track::Ptr track (findTrackForState (*this, trackState));
+
+        if (track != nullptr)
+        {
+            engine.getUIBehaviour().newTrackCreated (*track);
+
+            if (selectionManager != nullptr)
+                selectionManager->select (track.get(), true);
+        }
+
+        return track;
+    }
+
+    juce::ReferenceCountedObjectPtr<AudioTrack> Edit::insertNewAudioTrack (TrackInsertPoint insertPoint, SelectionManager* selectionManager)
+    {
+        juce::ReferenceCountedObjectPtr<AudioTrack> track (dynamic_cast<AudioTrack*> (insertTrack (insertPoint, juce::ValueTree (IDs::TRACK), selectionManager).get()));
+
+        if (track != nullptr)
+            track->pluginList.addStandardTrackPlugins (false);
+
+        return track;
+    }
+
+    juce::ReferenceCountedObjectPtr<FolderTrack> Edit::insertNewFolderTrack (TrackInsertPoint insertPoint, SelectionManager* selectionManager, bool asSubmix)
+    {
+        juce::ReferenceCountedObjectPtr<FolderTrack> track (dynamic_cast<FolderTrack*> (insertTrack (insertPoint, juce::ValueTree (IDs::FOLDERTRACK), selectionManager).get()));
+
+        if (track != nullptr)
+            track->pluginList.addStandardTrackPlugins (! asSubmix);
+
+        return track;
+    }
+
     void Edit::ensureNumberOfAudioTracks (int minimumNumTracks)
     {
-        for (;;)
+        while (getTracksOfType<AudioTrack> (*this, true).size() < minimumNumTracks)
         {
-            const auto numTracks = getTracksOfType<AudioTrack> (*this, true).size();
+            if (transportControl->isPlaying())
+                transportControl->stop (false, false, true);
 
-            if (numTracks >= minimumNumTracks)
+            // At the track limit no track comes: asking again would never end.
+            if (insertNewAudioTrack (TrackInsertPoint::atEndOfTopLevel (*this), nullptr) == nullptr)
+            {
+                juce::Logger::writeToLog ("Stopped adding audio tracks: the edit holds the largest number of tracks allowed");
+                return;
+            }
+        }
+    }
+
+    void Edit::moveTrack (juce::ReferenceCountedObjectPtr<Track> track, TrackInsertPoint insertPoint)
+    {
+        CRASH_TRACER;
+
+        if (track == nullptr)
+            return;
+
+        const auto p = findPlacement (*this, *track, insertPoint);
+
+        if (p.isInside (track->state))
+            return;
+
+        if (p.oldParent == p.newParent)
+        {
+            const auto destination = p.newIndex < p.currentIndex ? p.newIndex + 1 : p.newIndex;
+
+            if (p.currentIndex < 0 || destination < 0)
                 return;
 
-            // A new track goes after the last track of the top level.
-            int index = -1;
-
-            for (int i = state.getNumChildren(); --i >= 0;)
-            {
-                if (TrackList::isTrack (state.getChild (i)))
-                {
-                    index = i + 1;
-                    break;
-                }
-            }
-
-            state.addChild (juce::ValueTree (IDs::TRACK), index, &undoManager);
-
-            if (getTracksOfType<AudioTrack> (*this, true).size() <= numTracks)
-                return; // no track could be made: don't try forever
+            auto parent = p.oldParent;
+            parent.moveChild (p.currentIndex, destination, &undoManager);
         }
+        else
+        {
+            auto element = track->state;
+
+            if (auto oldParent = p.oldParent; oldParent.isValid())
+                oldParent.removeChild (p.currentIndex, &undoManager);
+
+            if (auto newParent = p.newParent; newParent.isValid())
+                newParent.addChild (element, p.newIndex + 1, &undoManager);
+        }
+    }
+
+    juce::ReferenceCountedObjectPtr<Track> Edit::copyTrack (juce::ReferenceCountedObjectPtr<Track> source, TrackInsertPoint insertPoint)
+    {
+        CRASH_TRACER;
+
+        if (source == nullptr)
+            return {};
+
+        source->flushPluginStates();
+
+        const auto p = findPlacement (*this, *source, insertPoint);
+
+        if (p.isInside (source->state))
+            return {};
+
+        auto copy = source->state.createCopy();
+        EditItemID::IDMap oldToNew;
+        EditItemID::remapIDs (copy, *this, &oldToNew);
+
+        if (p.oldParent == p.newParent && (p.currentIndex < 0 || p.newIndex + 1 < 0))
+            return {};
+
+        auto newParent = p.newParent;
+        newParent.addChild (copy, p.newIndex + 1, &undoManager);
+
+        for (auto* sm : getSelectionManagersOf (*this))
+            if (auto* t = findTrackForState (*this, copy))
+                sm->select (t, true);
+
+        Track::Ptr newTrack (findTrackForState (*this, copy));
+
+        if (newTrack == nullptr)
+            return {};
+
+        // The copy's assignments follow the modifiers copied with it; those to modifiers that
+        // the copy can still reach stay, the others go.
+        static const juce::Identifier sourceProperty ("source");
+
+        for (auto* param : newTrack->getAllAutomatableParams())
+        {
+            const auto assignments = param->getAssignments();
+
+            for (int i = assignments.size(); --i >= 0;)
+            {
+                auto assignment = assignments.getUnchecked (i);
+                const auto sourceID = EditItemID::fromVar (assignment->state.getProperty (sourceProperty));
+
+                if (const auto newID = oldToNew[sourceID]; newID.isValid())
+                {
+                    assignment->state.setProperty (sourceProperty, newID.toVar(), nullptr);
+                    continue;
+                }
+
+                Modifier::Ptr modifier;
+
+                for (auto* m : getAllModifiers (*this))
+                    if (m->itemID == sourceID)
+                        modifier = m;
+
+                auto* holder = getTrackContainingModifier (*this, modifier);
+                const bool reachable = holder != nullptr && (holder == newTrack.get() || TrackList::isFixedTrackState (holder->state) || (holder->isFolderTrack() && newTrack->isChildOf (holder)));
+
+                if (! reachable)
+                    param->removeModifierAssignment (*assignment);
+            }
+        }
+
+        return newTrack;
     }
 
     void Edit::deleteTrack (Track* track)
@@ -1482,17 +1714,96 @@ namespace ostrel::engine
 
         CRASH_TRACER;
 
-        auto element = track->state;
-        auto parent = element.getParent();
+        Track::Ptr trackToDelete (track);
+        SelectionManager::deselectEverywhere (track);
+        track->setFrozen (false, Track::FreezeKind::group);
 
-        if (parent.isValid())
-            parent.removeChild (element, &undoManager);
+        if (auto* modifiers = track->getModifierList())
+            for (auto* m : modifiers->getModifiers())
+                m->remove();
+
+        for (auto* sm : getSelectionManagersOf (*this))
+            sm->deselectAll();
+
+        const auto audioTracks = getTracksOfType<AudioTrack> (*this, true);
+
+        // No input keeps recording into the track, and the inputs its own devices feed go.
+        // The targets are removed through the live input instances, so the playback context,
+        // which the track's devices may feed, goes only once everything is cleared.
+        bool freeContext = false;
+
+        auto cleanUpInputs = [this, &audioTracks, &freeContext] (AudioTrack& t)
+        {
+            for (auto* instance : editInputDevices->getDevicesForTargetTrack (t))
+            {
+                const auto type = instance->owner.getDeviceType();
+
+                if (type == InputDevice::trackWaveDevice || type == InputDevice::trackMidiDevice)
+                    instance->owner.setEnabled (false);
+            }
+
+            auto& waveInput = t.getWaveInputDevice();
+            auto& midiInput = t.getMidiInputDevice();
+
+            if (waveInput.isEnabled() || midiInput.isEnabled())
+            {
+                freeContext = true;
+
+                for (auto* other : audioTracks)
+                {
+                    if (waveInput.isEnabled())
+                        editInputDevices->clearInputsOfDevice (*other, waveInput, &undoManager);
+
+                    if (midiInput.isEnabled())
+                        editInputDevices->clearInputsOfDevice (*other, midiInput, &undoManager);
+                }
+            }
+        };
+
+        auto* audioTrack = dynamic_cast<AudioTrack*> (track);
+
+        if (audioTrack != nullptr)
+        {
+            for (auto* t : audioTracks)
+                t->setGhostTrackShown (audioTrack, false);
+
+            cleanUpInputs (*audioTrack);
+        }
+
+        if (track->isFolderTrack())
+        {
+            for (auto* t : track->getAllAudioSubTracks (true))
+            {
+                closeExternalPluginWindows (*t);
+                cleanUpInputs (*t);
+                editInputDevices->clearAllInputs (*t, &undoManager);
+            }
+        }
+        else
+        {
+            closeExternalPluginWindows (*track);
+
+            if (audioTrack != nullptr)
+                editInputDevices->clearAllInputs (*audioTrack, &undoManager);
+        }
+
+        if (freeContext)
+            transportControl->freePlaybackContext();
+
+        auto element = track->state;
+
+        if (auto parent = element.getParent(); parent.isValid())
+            parent.removeChild (parent.indexOf (element), &undoManager);
     }
 
     void Edit::updateTrackStatuses()
     {
         CRASH_TRACER;
         sanityCheckTrackNames();
+        updateMuteSoloStatuses();
+
+        for (auto* sm : getSelectionManagersOf (*this))
+            sm->markChanged();
     }
 
     void Edit::updateTrackStatusesAsync()
@@ -1512,34 +1823,144 @@ namespace ostrel::engine
                                    return true; });
     }
 
-    bool Edit::areAnyTracksSolo() const
+    //==============================================================================
+    namespace
     {
-        bool anySolo = false;
+        bool anyTrack (const Edit& edit, const std::function<bool (const Track&)>& test)
+        {
+            bool found = false;
 
-        forEachTrackRecursive ([&] (Track& t)
-                               {
-                                   anySolo = t.isSolo (true);
-                                   return ! anySolo; });
+            edit.forEachTrackRecursive ([&] (Track& t)
+                                        {
+                                            found = test (t);
+                                            return ! found; });
 
-        return anySolo;
+            return found;
+        }
+    } // namespace
+
+    bool Edit::areAnyTracksMuted() const
+    {
+        return anyTrack (*this, [] (const Track& t)
+                         { return t.isMuted (true); });
     }
 
+    bool Edit::areAnyTracksSolo() const
+    {
+        return anyTrack (*this, [] (const Track& t)
+                         { return t.isSolo (true); });
+    }
+
+    bool Edit::areAnyTracksSoloIsolate() const
+    {
+        return anyTrack (*this, [] (const Track& t)
+                         { return t.isSoloIsolate (true); });
+    }
+
+    void Edit::updateMuteSoloStatuses()
+    {
+        const bool anySolo = areAnyTracksSolo();
+
+        forEachTrackRecursive ([anySolo] (Track& t)
+                               {
+                                   t.audible.store (t.isAudibleWithSolos (anySolo));
+                                   return true; });
+    }
+
+    core::TimeDuration Edit::getLength()
+    {
+        if (! cachedLength.has_value())
+        {
+            core::TimePosition end;
+
+            for (auto* t : getTracksOfType<ClipTrack> (*this, true))
+                end = std::max (end, getEndOfClips (*t));
+
+            cachedLength = core::TimeDuration::fromSeconds (end.inSeconds());
+        }
+
+        return *cachedLength;
+    }
+
+    namespace
+    {
+        // A position on a boundary does not count as being before or after it.
+        constexpr double timeOfInterestTolerance = 0.0001;
+    } // namespace
+
+    core::TimePosition Edit::getNextTimeOfInterest (core::TimePosition t)
+    {
+        if (t < core::TimePosition())
+            return {};
+
+        auto best = core::TimePosition() + getLength();
+        const auto threshold = t + core::TimeDuration::fromSeconds (timeOfInterestTolerance);
+
+        for (auto* track : getTracksOfType<ClipTrack> (*this, true))
+        {
+            const auto times = track->collectClipTimes();
+            auto candidate = getEndOfClips (*track);
+
+            for (auto time : times)
+            {
+                if (time > threshold)
+                {
+                    candidate = time;
+                    break;
+                }
+            }
+
+            if (best > candidate && t < candidate)
+                best = candidate;
+        }
+
+        return best;
+    }
+
+    core::TimePosition Edit::getPreviousTimeOfInterest (core::TimePosition t)
+    {
+        if (t < core::TimePosition())
+            return {};
+
+        core::TimePosition best;
+        const auto threshold = t - core::TimeDuration::fromSeconds (timeOfInterestTolerance);
+
+        for (auto* track : getTracksOfType<ClipTrack> (*this, true))
+        {
+            const auto times = track->collectClipTimes();
+            core::TimePosition candidate;
+
+            for (int i = times.size(); --i >= 0;)
+            {
+                if (times.getUnchecked (i) < threshold)
+                {
+                    candidate = times.getUnchecked (i);
+                    break;
+                }
+            }
+
+            best = std::max (best, candidate);
+        }
+
+        return best;
+    }
+
+    //==============================================================================
     void Edit::visitAllAutomatableParams (bool includeTrackParams, const std::function<void (AutomatableParameter&)>& visit) const
     {
         if (masterVolumePlugin != nullptr)
             for (auto* param : { masterVolumePlugin->volParam.get(), masterVolumePlugin->panParam.get() })
                 visit (*param);
 
-        // The master track's plugins are the edit's master plugins.
-        auto* masterTrack = getMasterTrack();
-
-        if (masterTrack != nullptr)
-            for (auto* p : masterTrack->getAllPlugins())
-                for (auto* param : p->getAutomatableParameters())
-                    visit (*param);
+        for (auto* p : masterPluginList->getPlugins())
+            for (auto* param : p->getAutomatableParameters())
+                visit (*param);
 
         if (! includeTrackParams)
             return;
+
+        // The master track shows the master plugins, visited above.
+        auto* masterTrack = getMasterTrack();
 
         forEachTrackRecursive ([&] (Track& t)
                                {
@@ -1547,6 +1968,83 @@ namespace ostrel::engine
                                        t.visitAllAutomatableParams (visit);
 
                                    return true; });
+    }
+
+    juce::Array<AutomatableParameter*> Edit::getAllAutomatableParams (bool) const
+    {
+        juce::Array<AutomatableParameter*> params;
+        visitAllAutomatableParams (true, [&params] (AutomatableParameter& p)
+                                   { params.add (&p); });
+        return params;
+    }
+
+    //==============================================================================
+    juce::File Edit::getTempDirectory (bool createIfNeeded) const
+    {
+        juce::File folder;
+
+        {
+            const juce::ScopedLock sl (tempDirectoryLock);
+
+            if (tempDirectoryPath.isEmpty())
+                tempDirectoryPath = engine.getTemporaryFileManager().getTempDirectory().getChildFile ("edit_" + getProjectItemID().toStringSuitableForFilename()).getFullPathName();
+
+            folder = juce::File (tempDirectoryPath);
+        }
+
+        if (createIfNeeded && folder.createDirectory().failed())
+            juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + folder.getFullPathName());
+
+        return folder;
+    }
+
+    void Edit::setVideoFile (const juce::File& file, const juce::String& description)
+    {
+        CRASH_TRACER;
+
+        auto& projectManager = engine.getProjectManager();
+        juce::File currentFile;
+
+        if (const auto currentID = videoSource.get(); currentID.getProjectID() != 0)
+            if (auto project = projectManager.getProject (currentID.getProjectID()))
+                if (auto item = project->getProjectItemForID (currentID))
+                    currentFile = item->getSourceFile();
+
+        if (file == currentFile)
+            return;
+
+        videoSource.resetToDefault();
+
+        const auto projectID = getProjectItemID().getProjectID();
+        auto project = projectID != 0 ? projectManager.getProject (projectID) : nullptr;
+
+        if (project == nullptr)
+            return;
+
+        if (auto existing = project->getProjectItemForFile (file))
+            videoSource = existing->getID();
+        else if (auto item = project->createNewItem (file, "video", file.getFileNameWithoutExtension(), description, ProjectItem::Category::video, false))
+            videoSource = item->getID();
+    }
+
+    EditMetadata Edit::getEditMetadata()
+    {
+        EditMetadata metadata;
+        metadata.date = juce::String (juce::Time::getCurrentTime().getYear());
+        metadata.trackNumber = "1";
+
+        if (auto tags = state.getChildWithName (IDs::ID3VORBISMETADATA); tags.isValid())
+        {
+            metadata.album = tags.getProperty ("album").toString();
+            metadata.artist = tags.getProperty ("artist").toString();
+            metadata.comment = tags.getProperty ("comment").toString();
+            metadata.date = tags.getProperty ("date", metadata.date).toString();
+            metadata.genre = tags.getProperty ("genre").toString();
+            metadata.title = tags.getProperty ("title").toString();
+            metadata.trackNumber = tags.getProperty ("trackNumber", 1).toString();
+        }
+
+        return metadata;
     }
 
     //==============================================================================

@@ -13,6 +13,7 @@
 #include <ostrel_engine/model/edit/ostrel_PitchSequence.h>
 #include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
 #include <ostrel_engine/model/edit/ostrel_TimecodeDisplayFormat.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackInsertPoint.h>
 #include <ostrel_engine/project/ostrel_ProjectItemID.h>
 #include <ostrel_engine/selection/ostrel_Selectable.h>
 #include <ostrel_engine/utilities/ostrel_AudioFadeCurve.h>
@@ -22,12 +23,14 @@ namespace ostrel::engine
 {
     class ARADocumentHolder;
     class ArrangerTrack;
+    class AudioTrack;
     class AutomatableParameter;
     class AutomationRecordManager;
     class ChordTrack;
     class ClipSlot;
     class EditInputDevices;
     class Engine;
+    class FolderTrack;
     class InputDevice;
     class MarkerManager;
     class MarkerTrack;
@@ -39,12 +42,19 @@ namespace ostrel::engine
     class PluginList;
     class RackTypeList;
     class SceneList;
+    class SelectionManager;
     class TempoTrack;
     class Track;
     class TrackCompManager;
     class TrackList;
     class TransportControl;
     class VolumeAndPanPlugin;
+
+    /** The tags of an edit for the files it exports: the "ID3VORBISMETADATA" child of its state. */
+    struct EditMetadata
+    {
+        juce::String artist, title, album, date, genre, comment, trackNumber;
+    };
 
     /** The document of the engine: one arrangement, kept in one "EDIT" value tree.
 
@@ -251,8 +261,28 @@ namespace ostrel::engine
         /** Tells every plugin of the tracks and of the master list that the plugin changed. */
         void sendMirrorUpdateToAllPlugins (Plugin&);
 
-        /** Brings the audibility of the tracks in line with their mute and solo settings. */
+        /** Sets every track's audible flag from its mute and solo settings and those of the
+            other tracks. */
         void updateMuteSoloStatuses();
+
+        /** Whether some track (folders' contents included) is muted, muting by its destination
+            included; soloed, indirect solo included; solo-isolated. */
+        bool areAnyTracksMuted() const;
+        bool areAnyTracksSolo() const;
+        bool areAnyTracksSoloIsolate() const;
+
+        /** The nearest clip boundary or mark of any clip track more than 0.1 ms after the time,
+            the end of a track's clips, or the edit's length, whichever comes first after the
+            time. 0 for a negative time. */
+        core::TimePosition getNextTimeOfInterest (core::TimePosition);
+
+        /** The latest clip boundary or mark of any clip track more than 0.1 ms before the time;
+            0 when there is none, and for a negative time. */
+        core::TimePosition getPreviousTimeOfInterest (core::TimePosition);
+
+        /** The end of the last clip of the edit, worked out again after every change that can
+            move it. */
+        core::TimeDuration getLength();
 
         /** Brings the freeze files in line with the tracks' "frozen" settings. */
         void updateFrozenTracks();
@@ -342,14 +372,40 @@ namespace ostrel::engine
         void ensureChordTrack();
         void ensureMasterTrack();
 
+        /** Adds the track element into the parent track of the insert point (the root when it
+            names no track), right after the preceding track or first, undoably, and returns its
+            track; the UI behaviour hears of the new track and the selection manager, when given,
+            adds it to its selection. Null, with nothing changed, once the edit holds the
+            maximum number of tracks, or when the element makes no track. */
+        juce::ReferenceCountedObjectPtr<Track> insertTrack (TrackInsertPoint, juce::ValueTree trackState, SelectionManager*);
+
+        /** A new audio track with a volume and pan plugin and a level meter; null when refused. */
+        juce::ReferenceCountedObjectPtr<AudioTrack> insertNewAudioTrack (TrackInsertPoint, SelectionManager*);
+
+        /** A new folder track with a VCA plugin, or a submix with a volume and pan plugin and a
+            level meter; null when refused. */
+        juce::ReferenceCountedObjectPtr<FolderTrack> insertNewFolderTrack (TrackInsertPoint, SelectionManager*, bool asSubmix);
+
         /** Adds audio tracks at the end of the top level until the edit has at least that many
-            (folders' contents included). */
+            (folders' contents included), or until the edit refuses another track. */
         void ensureNumberOfAudioTracks (int minimumNumTracks);
 
-        /** Removes the track's element from its parent, undoably; ignores tracks of other edits. */
+        /** Moves the track's element to the insert point, undoably. Refused when the new parent
+            is the track itself or lies inside it. */
+        void moveTrack (juce::ReferenceCountedObjectPtr<Track>, TrackInsertPoint);
+
+        /** Inserts a copy of the track with new item identifiers at the insert point and returns
+            it. The copy's modifier assignments follow the copied modifiers; those to modifiers of
+            global tracks or of an enclosing folder stay, any other is removed. Null when refused. */
+        juce::ReferenceCountedObjectPtr<Track> copyTrack (juce::ReferenceCountedObjectPtr<Track>, TrackInsertPoint);
+
+        /** Removes the track, undoably, with everything else that refers to it: selections, its
+            freeze, its modifiers, ghost entries, input targets and the inputs its own devices
+            feed, and open windows of its external plugins. Ignores null and tracks of other edits. */
         void deleteTrack (Track*);
 
-        /** Every track checks its name. */
+        /** Every track checks its name, the audible flags are brought up to date and the edit's
+            selection managers are marked changed. */
         void updateTrackStatuses();
 
         /** Schedules one updateTrackStatuses() on the message thread, unless loading or pending. */
@@ -357,12 +413,29 @@ namespace ostrel::engine
 
         void sanityCheckTrackNames();
 
-        /** True when some track reports itself soloed (directly or indirectly). */
-        bool areAnyTracksSolo() const;
-
         /** Calls the function for every automatable parameter of the edit: the master volume
-            plugin's, the master plugins', then, when includeTrackParams is set, the tracks'. */
+            plugin's volume and pan, the master plugins', then, when includeTrackParams is set,
+            those of every track but the master track, in track order. */
         void visitAllAutomatableParams (bool includeTrackParams, const std::function<void (AutomatableParameter&)>&) const;
+
+        /** The parameters of visitAllAutomatableParams(), track parameters always included (the
+            flag is ignored). */
+        juce::Array<AutomatableParameter*> getAllAutomatableParams (bool includeTrackParams) const;
+
+        //==============================================================================
+        /** The edit's folder inside the engine's temporary folder, "edit_" followed by the file
+            name form of the project item identifier (worked out once). With createIfNeeded it is
+            created; a failure is only logged. */
+        juce::File getTempDirectory (bool createIfNeeded) const;
+
+        /** Makes the file the edit's video: the project item of the edit's project that has the
+            file, else a new "video" item for it. The same file as now changes nothing; without a
+            project the edit is left with no video. */
+        void setVideoFile (const juce::File&, const juce::String& description);
+
+        /** The tags of the "ID3VORBISMETADATA" child; the date defaults to the current year and
+            the track number to "1". */
+        EditMetadata getEditMetadata();
 
         //==============================================================================
         /** Every live track object by its identifier: a track enters itself when it is
@@ -442,7 +515,8 @@ namespace ostrel::engine
         std::unique_ptr<GlobalMacros> globalMacros;
         LoadStatus* loadStatus = nullptr;
         juce::UndoManager undoManager { 30000, 30 };
-        juce::String tempDirectoryPath;
+        mutable juce::String tempDirectoryPath;
+        mutable juce::CriticalSection tempDirectoryLock;
         std::atomic<std::uint64_t> nextItemID { 0 };
         juce::CriticalSection nextItemIDLock;
         std::unique_ptr<TreeWatcher> treeWatcher;

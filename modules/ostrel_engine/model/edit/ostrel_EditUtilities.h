@@ -1,12 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <juce_core/juce_core.h>
+#include <ostrel_core/time/ostrel_Time.h>
+#include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/tracks/ostrel_Track.h>
+#include <ostrel_engine/plugins/ostrel_Plugin.h>
+#include <ostrel_engine/selection/ostrel_SelectableList.h>
 
 namespace ostrel::engine
 {
-    class Plugin;
+    class AutomatableEditItem;
+    class Clip;
+    class ClipOwner;
+    class ClipSlot;
+    class TrackItem;
+
+    // Queries over a whole edit. Each walks the tracks in track order: every track in list
+    // order, a folder followed by the tracks inside it. None of them changes the edit.
 
     /** Every track of the edit, each followed by the tracks nested in it. */
     juce::Array<Track*> getAllTracks (const Edit&);
@@ -41,6 +53,55 @@ namespace ostrel::engine
     /** True when the track object is one of the edit's tracks. */
     bool containsTrack (const Edit&, const Track&);
 
-    /** The first track (depth-first) whose plugin list holds the plugin, or null. */
+    //==============================================================================
+    /** The clips among the items, in order, each group clip followed by the clips it holds;
+        a clip that comes again later is left out. */
+    SelectableList getClipsFromSelection (const SelectableList&);
+
+    /** From the earliest start to the latest end of the track items among the items; 0..0
+        when there is none. */
+    core::TimeRange getTimeRangeOfClips (const SelectableList&);
+
+    /** The first clip with the identifier: a track's own clips and those of its clip slots. */
+    Clip* findClipForID (const Edit&, EditItemID);
+
+    /** The first clip slot of an audio track with the identifier, or null. */
+    ClipSlot* findClipSlotForID (const Edit&, EditItemID);
+
+    /** The slot's position in its track's slot list, or -1. */
+    int getClipSlotIndex (const ClipSlot&);
+
+    /** The clip track with the identifier, else the clip slot with it, else null. */
+    ClipOwner* findClipOwnerForID (const Edit&, EditItemID);
+
+    /** True when a track of the edit holds the clip, on its timeline or in one of its slots. */
+    bool containsClip (const Edit&, const Clip*);
+
+    /** Calls the function on every item of every track (the items of the timeline, then the
+        clips of an audio track's slots), until it returns false. */
+    void visitAllTrackItems (const Edit&, const std::function<bool (TrackItem&)>&);
+
+    //==============================================================================
+    /** The plugins of the tracks (with their clips') in track order, then the master plugins
+        not already listed, then, when asked, the master volume plugin. */
+    Plugin::Array getAllPlugins (const Edit&, bool includeMasterVolume);
+
+    /** The first plugin of the edit, the master volume plugin included, with the identifier. */
+    Plugin::Ptr findPluginForID (const Edit&, EditItemID);
+
+    /** The first track (depth-first) that holds the plugin, or null. */
     Track* getTrackContainingPlugin (const Edit&, const Plugin*);
+
+    /** In order: each track's plugins and modifiers (the master track's modifiers only), the master
+        plugins, the master volume plugin. */
+    juce::Array<AutomatableEditItem*> getAllAutomatableEditItems (const Edit&);
+
+    /** The modifiers of every track that has a modifier list, in track order. */
+    juce::ReferenceCountedArray<Modifier> getAllModifiers (const Edit&);
+
+    /** The first track whose modifier list holds the modifier, or null. */
+    Track* getTrackContainingModifier (const Edit&, const Modifier::Ptr&);
+
+    /** Everything that can modulate a parameter: the modifiers of getAllModifiers(). */
+    juce::Array<AutomatableParameter::ModifierSource*> getAllModifierSources (const Edit&);
 } // namespace ostrel::engine

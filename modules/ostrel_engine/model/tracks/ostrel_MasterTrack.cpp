@@ -1,5 +1,7 @@
 #include "ostrel_MasterTrack.h"
 
+#include <ostrel_engine/model/edit/ostrel_Edit.h>
+
 namespace ostrel::engine
 {
     MasterTrack::MasterTrack (Edit& e, const juce::ValueTree& v)
@@ -10,6 +12,12 @@ namespace ostrel::engine
     MasterTrack::~MasterTrack()
     {
         notifyListenersOfDeletion();
+    }
+
+    void MasterTrack::initialise()
+    {
+        Track::initialise();
+        pluginList.initialise (edit.getMasterPluginList().state);
     }
 
     juce::String MasterTrack::getName() const { return TRANS ("Master"); }

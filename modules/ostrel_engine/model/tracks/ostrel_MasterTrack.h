@@ -18,6 +18,9 @@ namespace ostrel::engine
         juce::String getSelectableDescription() override;
         bool canContainPlugin (Plugin*) const override;
 
+        /** Initialises the track, then shows the edit's master plugins in its plugin list. */
+        void initialise() override;
+
     private:
         JUCE_DECLARE_NON_COPYABLE (MasterTrack)
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -241,6 +242,10 @@ namespace ostrel::engine
 
         /** The track's plugins; bound to the state by initialise() on the kinds that have plugins. */
         PluginList pluginList;
+
+        /** Whether the track is heard with the edit's current mute and solo settings. Written on
+            the message thread by Edit::updateMuteSoloStatuses(), read by the playback graph. */
+        std::atomic<bool> audible { true };
 
     protected:
         //==============================================================================
