@@ -42,6 +42,8 @@
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
+#include <ostrel_engine/model/automation/ostrel_DiscreteLabelledParameter.h>
+#include <ostrel_engine/model/automation/ostrel_SuffixedParameter.h>
 #include <ostrel_engine/model/automation/ostrel_LFOModifier.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>

@@ -78,6 +78,25 @@ namespace ostrel::engine
         return paramName;
     }
 
+    juce::String AutomatableParameter::getShortDisplayName (int) const
+    {
+        return getDisplayName();
+    }
+
+    juce::String AutomatableParameter::formatValue (float value) const
+    {
+        // Owners set the function; a missing one is a programming error, and the plain number
+        // keeps the value readable meanwhile.
+        jassert (valueToStringFunction != nullptr);
+        return valueToStringFunction != nullptr ? valueToStringFunction (value) : juce::String (value);
+    }
+
+    float AutomatableParameter::parseValue (const juce::String& text) const
+    {
+        jassert (stringToValueFunction != nullptr);
+        return stringToValueFunction != nullptr ? stringToValueFunction (text) : text.getFloatValue();
+    }
+
     juce::String AutomatableParameter::getOwnerQualifiedName() const
     {
         juce::String name;

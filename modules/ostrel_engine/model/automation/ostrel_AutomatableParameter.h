@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
 #include <ostrel_core/time/ostrel_Time.h>
@@ -68,8 +69,42 @@ namespace ostrel::engine
 
         juce::String getSelectableDescription() override;
 
+        /** The short form of the name; the display name in the base (the length is ignored). */
+        virtual juce::String getShortDisplayName (int maximumLength) const;
+
+        /** The unit shown after values, e.g. "dB"; empty in the base. */
+        virtual juce::String getUnitLabel() const { return {}; }
+
+        /** The value as text through the value-to-text function. */
+        virtual juce::String formatValue (float value) const;
+
+        /** The value a text stands for, through the text-to-value function. */
+        virtual float parseValue (const juce::String& text) const;
+
+        /** The current value as text. */
+        virtual juce::String formatCurrentValue() const { return formatValue (getCurrentValue()); }
+
+        /** False when menus should show the parameter as unavailable. */
+        virtual bool isAvailable() const { return true; }
+
+        /** True when the parameter only takes a fixed number of states. */
+        virtual bool isQuantised() const { return false; }
+        virtual int countStates() const { return 0; }
+        virtual float valueOfState (int /*state*/) const { return 0.0f; }
+        virtual int stateOfValue (float /*value*/) const { return 0; }
+
+        virtual bool hasStateLabels() const { return false; }
+        virtual juce::String labelOfValue (float /*value*/) const { return {}; }
+        virtual juce::StringArray getStateLabels() const { return {}; }
+
         /** The nearest value the parameter can take; the value unchanged in the base. */
         virtual float snapValue (float value) const { return value; }
+
+        /** Turns values into text for formatValue(); set by the owner. */
+        std::function<juce::String (float)> valueToStringFunction;
+
+        /** Turns text into values for parseValue(); set by the owner. */
+        std::function<float (const juce::String&)> stringToValueFunction;
 
         //==============================================================================
         /** The value in force. */
