@@ -5,3 +5,4 @@
 #include <juce_core/juce_core.h>
 
 #include <ostrel_core/time/ostrel_Time.h>
+#include <ostrel_core/maths/ostrel_ApproximatelyEqual.h>

@@ -73,7 +73,9 @@
 #include <ostrel_engine/model/edit/ostrel_EditTime.h>
 #include <ostrel_engine/model/edit/ostrel_GrooveTemplate.h>
 #include <ostrel_engine/model/edit/ostrel_GrooveTemplateManager.h>
+#include <ostrel_engine/model/edit/ostrel_LaunchQuantisation.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
+#include <ostrel_engine/model/edit/ostrel_QuantisationType.h>
 #include <ostrel_engine/model/edit/ostrel_OldEditConversion.h>
 #include <ostrel_engine/model/edit/ostrel_PitchSequence.h>
 #include <ostrel_engine/model/edit/ostrel_PitchSetting.h>

@@ -13,6 +13,7 @@
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
+#include <ostrel_engine/model/edit/ostrel_LaunchQuantisation.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
 #include <ostrel_engine/model/edit/ostrel_SceneList.h>
 #include <ostrel_engine/model/tracks/ostrel_ArrangerTrack.h>
@@ -1055,6 +1056,14 @@ namespace ostrel::engine
         }
 
         return *sceneList;
+    }
+
+    LaunchQuantisation& Edit::getLaunchQuantisation()
+    {
+        if (launchQuantisation == nullptr)
+            launchQuantisation = std::make_unique<LaunchQuantisation> (*this);
+
+        return *launchQuantisation;
     }
 
     ARADocumentHolder& Edit::getAraDocumentHolder()

@@ -32,6 +32,7 @@ namespace ostrel::engine
     class Engine;
     class FolderTrack;
     class InputDevice;
+    class LaunchQuantisation;
     class MarkerManager;
     class MarkerTrack;
     class MasterTrack;
@@ -202,6 +203,9 @@ namespace ostrel::engine
         /** The clip-launcher scenes, made on first use over the root's "SCENES" child (which is
             added, undoably, when missing). */
         SceneList& getSceneList();
+
+        /** The edit's choice of launch quantisation, made on first use over the root. */
+        LaunchQuantisation& getLaunchQuantisation();
 
         /** The holder of the edit's ARA document and its stored state, made on first use. */
         ARADocumentHolder& getAraDocumentHolder();
@@ -512,6 +516,7 @@ namespace ostrel::engine
         std::unique_ptr<PluginCache> pluginCache;
         std::unique_ptr<TrackCompManager> trackCompManager;
         std::unique_ptr<SceneList> sceneList;
+        std::unique_ptr<LaunchQuantisation> launchQuantisation;
         std::unique_ptr<GlobalMacros> globalMacros;
         LoadStatus* loadStatus = nullptr;
         juce::UndoManager undoManager { 30000, 30 };
