@@ -393,6 +393,47 @@ namespace ostrel::engine
         }
     }
 
+    void AutomationCurve::removeRegionAndCloseGap (AutomatableParameter& param, core::TimeRange range, juce::UndoManager* um)
+    {
+        if (getNumPoints() == 0)
+            return;
+
+        const auto defaultValue = param.getParameterValue();
+        const auto start = range.getStart(), end = range.getEnd();
+        const auto valueAtStart = getValueAt (start, defaultValue);
+        const auto valueAtEnd = getValueAt (end, defaultValue);
+
+        for (int i = getNumPoints(); --i >= 0;)
+        {
+            const auto t = getPointTime (i);
+
+            if (t < start)
+                break;
+
+            if (t <= end)
+                removePoint (i, um);
+        }
+
+        const auto gap = range.getLength();
+
+        for (int i = 0; i < getNumPoints(); ++i)
+        {
+            const auto t = getPointTime (i);
+
+            if (t >= end)
+                setPointTime (i, t - gap, um);
+        }
+
+        // A step at the seam: the earlier value up to it, the later one after it.
+        const bool valuesDiffer = valueAtStart != valueAtEnd;
+
+        if (valuesDiffer || getValueAt (start, defaultValue) != valueAtStart)
+            addPoint (start, valueAtStart, 0.0f, um);
+
+        if (valuesDiffer)
+            addPoint (start, valueAtEnd, 0.0f, um);
+    }
+
     void AutomationCurve::removeRedundantPoints (core::TimeRange range, juce::UndoManager* um)
     {
         for (int a = getNumPoints(); --a >= 0;)

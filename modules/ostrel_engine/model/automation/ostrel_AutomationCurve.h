@@ -126,6 +126,11 @@ namespace ostrel::engine
         /** Removes the points inside the range that add nothing to the curve's shape. */
         void removeRedundantPoints (core::TimeRange, juce::UndoManager*);
 
+        /** Deletes a stretch of time: the points in [start, end] go, later points move earlier by
+            the length, and a step at the start keeps the values the curve had on both sides
+            (looked up with the parameter's own value as the default). */
+        void removeRegionAndCloseGap (AutomatableParameter&, core::TimeRange, juce::UndoManager*);
+
         /** Attaches the state to the parent while it has points, detaches it when it has none. */
         void updateParentAttachment (juce::UndoManager*);
 

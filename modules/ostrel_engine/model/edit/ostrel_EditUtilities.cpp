@@ -1,15 +1,25 @@
 #include "ostrel_EditUtilities.h"
 
 #include <algorithm>
+#include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
+#include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
 #include <ostrel_engine/model/tracks/ostrel_AudioTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_TempoTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackAutomationSpan.h>
+#include <ostrel_engine/playback/ostrel_TransportControl.h>
+#include <ostrel_engine/selection/ostrel_SelectionManager.h>
+#include <ostrel_engine/utilities/ostrel_Engine.h>
+#include <ostrel_engine/utilities/ostrel_UIBehaviour.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/plugins/ostrel_PluginList.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -357,5 +367,486 @@ namespace ostrel::engine
             sources.add (m);
 
         return sources;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        bool overlaps (core::TimeRange range, const ClipPosition& pos)
+        {
+            return range.getStart() < pos.getEnd() && range.getEnd() > pos.getStart();
+        }
+
+        /** The clip moved so that it starts the distance earlier, within 0..172800 s; its length
+            and offset stay. */
+        void moveClipEarlier (Clip& clip, core::TimeDuration distance)
+        {
+            auto pos = clip.getPosition();
+            const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() - distance).inSeconds());
+            const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
+            pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
+            clip.setPosition (pos);
+        }
+
+        /** Every clip of the track that starts after the middle of the range moves earlier by
+            the range's length. */
+        void closeGapOnTrack (ClipTrack& track, core::TimeRange range)
+        {
+            const auto centre = core::TimePosition::fromSeconds ((range.getStart().inSeconds() + range.getEnd().inSeconds()) / 2.0);
+            juce::ReferenceCountedArray<Clip> clips;
+
+            for (auto* c : track.getClips())
+                clips.add (c);
+
+            for (auto* c : clips)
+                if (c->getPosition().getStart() > centre)
+                    moveClipEarlier (*c, range.getLength());
+        }
+
+        /** The automation curves of the plugins' parameters lose the range and close the gap. */
+        void closeAutomationGaps (const Plugin::Array& plugins, core::TimeRange range, juce::UndoManager& um)
+        {
+            for (auto* plugin : plugins)
+                for (auto* param : plugin->getAutomatableParameters())
+                    param->getAutomationCurve().removeRegionAndCloseGap (*param, range, &um);
+        }
+
+        /** Replaces the selection with the list, unless it already holds exactly that. */
+        void restoreSelection (SelectionManager& sm, const SelectableList& items)
+        {
+            if (sm.getSelectedObjects() == items)
+                return;
+
+            sm.deselectAll();
+
+            for (auto* s : items)
+                sm.select (s, true);
+        }
+    } // namespace
+
+    void deleteRegionOfClip (Clip& clip, core::TimeRange range)
+    {
+        CRASH_TRACER;
+
+        auto* track = clip.getClipTrack();
+
+        if (track == nullptr)
+            return;
+
+        Clip::Ptr keepAlive (&clip);
+
+        track->setFrozen (false, Track::FreezeKind::group);
+        track->setFrozen (false, Track::FreezeKind::individual);
+
+        const auto pos = clip.getPosition();
+        const auto s = pos.getStart(), e = pos.getEnd();
+        const auto rs = range.getStart(), re = range.getEnd();
+
+        if (s >= rs && e <= re)
+        {
+            clip.removeFromParent();
+        }
+        else if (s < rs && e > re)
+        {
+            if (auto* rightHand = split (clip, rs))
+            {
+                rightHand->setStart (re, true, false);
+                clip.setEnd (rs, true);
+            }
+        }
+        else if (rs < e && re > s)
+        {
+            if (re < e)
+                clip.setStart (re, true, false);
+            else if (rs > s)
+                clip.setEnd (rs, true);
+        }
+    }
+
+    void deleteRegionOfSelectedClips (SelectionManager& sm, core::TimeRange range, GapMode gapMode, bool moveLaterClipsOnTracks)
+    {
+        CRASH_TRACER;
+
+        juce::ReferenceCountedArray<Clip> clips;
+
+        for (auto* c : sm.getItemsOfType<Clip>())
+            clips.add (c);
+
+        for (auto* group : sm.getItemsOfType<CollectionClip>())
+            for (auto* c : group->getClips())
+                clips.add (c);
+
+        if (clips.isEmpty())
+            return;
+
+        auto& engine = clips.getFirst()->edit.engine;
+
+        {
+            SelectableList asList;
+
+            for (auto* c : clips)
+                asList.add (c);
+
+            for (auto* s : engine.getUIBehaviour().expandSelectionForEditing (asList))
+                if (auto* c = dynamic_cast<Clip*> (s))
+                    clips.addIfNotAlreadyThere (c);
+        }
+
+        juce::ReferenceCountedArray<Track> tracks;
+
+        for (auto* c : clips)
+            if (auto* track = c->getClipTrack(); track != nullptr && overlaps (range, c->getPosition()))
+                tracks.addIfNotAlreadyThere (track);
+
+        if (tracks.isEmpty())
+        {
+            engine.getUIBehaviour().showWarningMessage (TRANS ("None of the selected clips lay between the in/out marks"));
+            return;
+        }
+
+        for (auto* c : clips)
+            if (c->getClipTrack() != nullptr && overlaps (range, c->getPosition()))
+                for (auto* piece : deleteRegion (*c, range))
+                    sm.select (piece, true);
+
+        if (gapMode != GapMode::closeGap)
+            return;
+
+        if (moveLaterClipsOnTracks)
+        {
+            for (auto* t : tracks)
+                if (auto* clipTrack = dynamic_cast<ClipTrack*> (t))
+                    closeGapOnTrack (*clipTrack, range);
+        }
+        else
+        {
+            const auto centre = core::TimePosition::fromSeconds ((range.getStart().inSeconds() + range.getEnd().inSeconds()) / 2.0);
+            juce::ReferenceCountedArray<Clip> selected;
+
+            for (auto* c : sm.getItemsOfType<Clip>())
+                selected.add (c);
+
+            for (auto* c : selected)
+                if (c->getPosition().getStart() > centre)
+                    moveClipEarlier (*c, range.getLength());
+        }
+    }
+
+    void deleteRegionOfTracks (Edit& edit, core::TimeRange range, bool onlySelectedTracks, GapMode gapMode, SelectionManager* sm)
+    {
+        CRASH_TRACER;
+
+        juce::ReferenceCountedArray<Track> tracks;
+
+        if (! onlySelectedTracks)
+        {
+            for (auto* t : getAllTracks (edit))
+                tracks.add (t);
+        }
+        else
+        {
+            if (sm == nullptr)
+                return;
+
+            for (auto* t : sm->getItemsOfType<Track>())
+            {
+                tracks.addIfNotAlreadyThere (t);
+
+                for (auto* sub : t->getAllSubTracks (true))
+                    tracks.addIfNotAlreadyThere (sub);
+            }
+        }
+
+        if (tracks.isEmpty() || range.getLength().inSeconds() <= minimumRangeLength)
+            return;
+
+        SelectableList keptSelection;
+
+        if (sm != nullptr)
+        {
+            keptSelection = sm->getSelectedObjects();
+            sm->deselectAll();
+        }
+
+        auto& um = edit.getUndoManager();
+        const bool closeGap = gapMode == GapMode::closeGap;
+
+        for (int i = tracks.size(); --i >= 0;)
+        {
+            auto* track = tracks.getUnchecked (i).get();
+
+            if (auto* clipTrack = dynamic_cast<ClipTrack*> (track))
+            {
+                for (auto* piece : deleteRegion (*clipTrack, range))
+                    if (sm != nullptr)
+                        sm->select (piece, true);
+
+                juce::ReferenceCountedArray<Clip> tooShort;
+
+                for (auto* c : clipTrack->getClips())
+                    if (c->getPosition().getLength().inSeconds() < minimumRangeLength)
+                        tooShort.add (c);
+
+                for (auto* c : tooShort)
+                    c->removeFromParent();
+
+                if (closeGap)
+                {
+                    closeGapOnTrack (*clipTrack, range);
+                    closeAutomationGaps (track->pluginList.getPlugins(), range, um);
+                }
+            }
+            else if (dynamic_cast<FolderTrack*> (track) != nullptr)
+            {
+                // A folder's automation moves with the clips of its tracks: only when the gap closes.
+                if (closeGap)
+                    closeAutomationGaps (track->pluginList.getPlugins(), range, um);
+            }
+        }
+
+        // The tempo changes after the range move only when the time after it moves too.
+        auto* tempoTrack = edit.getTempoTrack();
+
+        if (closeGap && (! onlySelectedTracks || (tempoTrack != nullptr && tracks.contains (tempoTrack))))
+            edit.tempoSequence.deleteRange (range);
+
+        if (sm != nullptr)
+            restoreSelection (*sm, keptSelection);
+    }
+
+    SelectableList splitClips (const SelectableList& items, core::TimePosition time)
+    {
+        CRASH_TRACER;
+
+        juce::ReferenceCountedArray<Clip> clips;
+
+        for (auto* s : getClipsFromSelection (items))
+            if (auto* c = dynamic_cast<Clip*> (s))
+                clips.add (c);
+
+        SelectableList newClips;
+
+        for (auto* c : clips)
+        {
+            const auto pos = c->getPosition();
+
+            if (c->getClipTrack() != nullptr && pos.getStart() <= time && time < pos.getEnd())
+                if (auto* rightHand = split (*c, time))
+                    newClips.add (rightHand);
+        }
+
+        return newClips;
+    }
+
+    juce::ReferenceCountedObjectPtr<Clip> duplicateClip (const Clip& clip)
+    {
+        CRASH_TRACER;
+
+        auto& edit = clip.edit;
+        auto copy = clip.state.createCopy();
+        EditItemID::remapIDs (copy, [&edit]
+                              { return edit.createNewItemID(); });
+
+        auto* track = clip.getClipTrack();
+
+        if (track == nullptr)
+            return {};
+
+        track->state.appendChild (copy, &edit.getUndoManager());
+        return track->findClipForID (EditItemID::fromID (copy));
+    }
+
+    void shiftClips (bool automationLocked, const juce::Array<Clip*>& clips, core::TimeDuration delta)
+    {
+        if (delta == core::TimeDuration())
+            return;
+
+        juce::Array<TrackAutomationSpan> spans;
+
+        for (auto* c : clips)
+        {
+            if (c == nullptr)
+                continue;
+
+            if (automationLocked)
+            {
+                if (auto* group = c->findGroupClip())
+                    spans.add ({ group->getPosition().time, &group->track, &group->track, {} });
+                else if (auto* track = c->getTrack())
+                    spans.add ({ c->getPosition().time, track, track, {} });
+            }
+
+            auto pos = c->getPosition();
+            const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() + delta).inSeconds());
+            const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
+            pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
+            c->setPosition (pos);
+        }
+
+        if (! spans.isEmpty())
+            moveTrackAutomation (spans, delta, false);
+    }
+
+    void shiftGroupClipAutomation (bool automationLocked, const juce::Array<CollectionClip*>& groups, core::TimeDuration delta)
+    {
+        if (delta == core::TimeDuration() || ! automationLocked)
+            return;
+
+        juce::Array<TrackAutomationSpan> spans;
+
+        for (auto* group : groups)
+            if (group != nullptr)
+                spans.add ({ group->getPosition().time, &group->track, &group->track, {} });
+
+        if (! spans.isEmpty())
+            moveTrackAutomation (spans, delta, false);
+    }
+
+    void alignSelectedClips (const SelectableList& items, Edit& edit, ClipAlignment alignment, bool automationLocked)
+    {
+        CRASH_TRACER;
+
+        const auto associated = edit.engine.getUIBehaviour().expandSelectionForEditing (items);
+        const auto clips = getClipsFromSelection (associated);
+
+        auto* first = associated[0];
+
+        if (dynamic_cast<Clip*> (first) == nullptr && dynamic_cast<CollectionClip*> (first) == nullptr)
+            return;
+
+        if (alignment == ClipAlignment::startToCursor || alignment == ClipAlignment::endToCursor)
+        {
+            const auto range = getTimeRangeOfClips (associated);
+            const auto cursor = edit.getTransport().getPosition();
+            const auto delta = cursor - (alignment == ClipAlignment::startToCursor ? range.getStart() : range.getEnd());
+
+            juce::Array<Clip*> toMove;
+
+            for (auto* s : clips)
+                if (auto* c = dynamic_cast<Clip*> (s))
+                    toMove.add (c);
+
+            juce::Array<CollectionClip*> groups;
+
+            for (auto* s : associated)
+                if (auto* g = dynamic_cast<CollectionClip*> (s))
+                    groups.add (g);
+
+            shiftClips (automationLocked, toMove, delta);
+            shiftGroupClipAutomation (automationLocked, groups, delta);
+            return;
+        }
+
+        auto& itemEdit = dynamic_cast<TrackItem&> (*first).edit;
+
+        for (auto* track : getTracksOfType<ClipTrack> (itemEdit, true))
+        {
+            juce::Array<Clip*> mine;
+
+            for (auto* s : clips)
+                if (auto* c = dynamic_cast<Clip*> (s); c != nullptr && c->getClipTrack() == track)
+                    mine.add (c);
+
+            if (mine.isEmpty())
+                continue;
+
+            std::stable_sort (mine.begin(), mine.end(), [] (Clip* a, Clip* b)
+                              { return a->getPosition().getStart() < b->getPosition().getStart(); });
+
+            const auto trackClips = track->getClips();
+            std::optional<core::TimeDuration> delta;
+
+            if (alignment == ClipAlignment::toEndOfPreviousClip)
+            {
+                const auto index = trackClips.indexOf (mine.getFirst());
+
+                if (index > 0)
+                    delta = trackClips.getUnchecked (index - 1)->getPosition().getEnd() - mine.getFirst()->getPosition().getStart();
+            }
+            else
+            {
+                const auto index = trackClips.indexOf (mine.getLast());
+
+                if (index >= 0 && index + 1 < trackClips.size())
+                    delta = trackClips.getUnchecked (index + 1)->getPosition().getStart() - mine.getLast()->getPosition().getEnd();
+            }
+
+            if (delta.has_value())
+                shiftClips (automationLocked, mine, *delta);
+        }
+    }
+
+    void clearAutomationUnderClips (const SelectableList& items)
+    {
+        CRASH_TRACER;
+
+        bool anyClip = false;
+        juce::Array<TrackItem*> trackItems;
+
+        for (auto* s : items)
+        {
+            anyClip = anyClip || dynamic_cast<Clip*> (s) != nullptr;
+
+            if (auto* item = dynamic_cast<TrackItem*> (s))
+                trackItems.add (item);
+        }
+
+        if (! anyClip)
+            return;
+
+        for (const auto& section : findTrackTimeSections (trackItems))
+        {
+            const auto s = section.range.getStart(), e = section.range.getEnd();
+            const auto lowest = core::TimePosition::fromSeconds (s.inSeconds() - minimumRangeLength);
+            const auto highest = core::TimePosition::fromSeconds (e.inSeconds() + minimumRangeLength);
+            auto& um = section.track->edit.getUndoManager();
+
+            for (auto* plugin : section.track->pluginList.getPlugins())
+            {
+                for (auto* param : plugin->getAutomatableParameters())
+                {
+                    auto& curve = param->getAutomationCurve();
+
+                    if (curve.getNumPoints() == 0)
+                        continue;
+
+                    auto isInside = [&] (int index)
+                    {
+                        const auto t = curve.getPointTime (index);
+                        return t >= lowest && t < highest;
+                    };
+
+                    int numInside = 0;
+
+                    for (int i = curve.getNumPoints(); --i >= 0;)
+                    {
+                        if (curve.getPointTime (i) < lowest)
+                            break;
+
+                        if (isInside (i))
+                            ++numInside;
+                    }
+
+                    if (numInside == 0)
+                        continue;
+
+                    const auto defaultValue = param->getParameterValue();
+                    const auto valueAtStart = curve.getValueAt (s, defaultValue);
+                    const auto valueAtEnd = curve.getValueAt (e, defaultValue);
+
+                    for (int i = curve.getNumPoints(); --i >= 0;)
+                    {
+                        if (curve.getPointTime (i) < lowest)
+                            break;
+
+                        if (isInside (i))
+                            curve.removePoint (i, &um);
+                    }
+
+                    curve.addPoint (s, valueAtStart, 1.0f, &um);
+                    curve.addPoint (e, valueAtEnd, 0.0f, &um);
+                }
+            }
+        }
     }
 } // namespace ostrel::engine

@@ -15,6 +15,8 @@ namespace ostrel::engine
     class Clip;
     class ClipOwner;
     class ClipSlot;
+    class CollectionClip;
+    class SelectionManager;
     class TrackItem;
 
     // Queries over a whole edit. Each walks the tracks in track order: every track in list
@@ -104,4 +106,72 @@ namespace ostrel::engine
 
     /** Everything that can modulate a parameter: the modifiers of getAllModifiers(). */
     juce::Array<AutomatableParameter::ModifierSource*> getAllModifierSources (const Edit&);
+
+    //==============================================================================
+    // Editing clips over a stretch of time. Every change goes through the operations of the
+    // clips, tracks, tempo sequence and curves, so it is recorded with the edit's undo manager.
+    // Message thread only.
+
+    /** What happens to the time that a deletion frees. */
+    enum class GapMode : int
+    {
+        leaveGap = 0, ///< the time stays empty
+        closeGap = 1  ///< later material moves earlier by the length of the range
+    };
+
+    /** How alignSelectedClips() moves the clips. */
+    enum class ClipAlignment : int
+    {
+        toEndOfPreviousClip = 0,
+        toStartOfNextClip = 1,
+        startToCursor = 2,
+        endToCursor = 3
+    };
+
+    /** The shortest range, and the shortest clip, that a deletion takes into account (seconds). */
+    constexpr double minimumRangeLength = 0.0001;
+
+    /** Takes the range out of a clip of a clip track (unfreezing the track first): a clip inside
+        the range goes, a range inside the clip splits it (the right-hand piece keeps its sync
+        with the content), an overlap trims the head or the tail. Other clips are left alone. */
+    void deleteRegionOfClip (Clip&, core::TimeRange);
+
+    /** Takes the range out of the selected clips (with the clips of selected groups and those the
+        UI behaviour associates with them) and selects the pieces that this cuts off. When clips
+        are selected but none overlaps the range, warns "None of the selected clips lay between
+        the in/out marks". With closeGap, the clips that start after the middle of the range move
+        earlier by its length: those of the affected tracks, or only the selected ones. */
+    void deleteRegionOfSelectedClips (SelectionManager&, core::TimeRange, GapMode, bool moveLaterClipsOnTracks);
+
+    /** Takes the range out of every track, or of the selected tracks with their sub-tracks:
+        clips are cut (pieces shorter than 0.0001 s removed) and, with closeGap, later clips and
+        the automation of the tracks' plugins move earlier; the tempo sequence loses the range
+        when every track is edited or the tempo track is selected. Does nothing for a range of
+        0.0001 s or less. A given selection manager keeps the selection it had. */
+    void deleteRegionOfTracks (Edit&, core::TimeRange, bool onlySelectedTracks, GapMode, SelectionManager*);
+
+    /** Splits the clips among the items (groups expanded) that span the time; returns the new
+        right-hand pieces. */
+    SelectableList splitClips (const SelectableList&, core::TimePosition);
+
+    /** A copy of the clip with new identifiers, appended to its clip track (undoably); null
+        when the clip is on no clip track. */
+    juce::ReferenceCountedObjectPtr<Clip> duplicateClip (const Clip&);
+
+    /** Moves the clips among the items against their neighbours on each track or to the
+        transport's position, with their automation when it is locked to them. */
+    void alignSelectedClips (const SelectableList&, Edit&, ClipAlignment, bool automationLocked);
+
+    /** Moves each clip by the delta (kept within 0..172800 s) and, when automationLocked, the
+        automation under each (or under its group) along with it. */
+    void shiftClips (bool automationLocked, const juce::Array<Clip*>&, core::TimeDuration delta);
+
+    /** With automationLocked, moves the automation under each group by the delta; the groups'
+        clips are not moved here. */
+    void shiftGroupClipAutomation (bool automationLocked, const juce::Array<CollectionClip*>&, core::TimeDuration delta);
+
+    /** Replaces the automation points under the track items among the items (per track and
+        touching span) by two points that keep the curve's values at each span's ends. Does
+        nothing unless the items hold a clip. */
+    void clearAutomationUnderClips (const SelectableList&);
 } // namespace ostrel::engine
