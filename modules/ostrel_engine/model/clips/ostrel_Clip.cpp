@@ -5,6 +5,7 @@
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
+#include <ostrel_engine/model/clips/ostrel_MarkerClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
@@ -470,6 +471,9 @@ namespace ostrel::engine
 
         if (type == IDs::MIDICLIP)
             return new MidiClip (v, id, owner);
+
+        if (type == IDs::MARKERCLIP)
+            return new MarkerClip (v, id, owner);
 
         // The other kinds of clip are made here as their classes join the engine.
         return {};
