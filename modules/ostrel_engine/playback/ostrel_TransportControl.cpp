@@ -7,7 +7,8 @@ namespace ostrel::engine
 {
     namespace
     {
-        const juce::Identifier positionID ("position"), loopPoint1ID ("loopPoint1"), loopPoint2ID ("loopPoint2");
+        const juce::Identifier positionID ("position"), loopPoint1ID ("loopPoint1"), loopPoint2ID ("loopPoint2"),
+            snapToTimecodeID ("snapToTimecode");
         const juce::Identifier transportID ("TRANSPORT"), playingID ("playing"), recordingID ("recording"),
             discardRecordingsID ("discardRecordings"), clearDevicesID ("clearDevices"), canSendMMCStopID ("canSendMMCStop");
 
@@ -38,6 +39,7 @@ namespace ostrel::engine
         , state (editTransportState)
         , transportState (std::make_unique<TransportState>())
     {
+        snapToTimecode.referTo (state, snapToTimecodeID, nullptr, true);
     }
 
     TransportControl::~TransportControl()

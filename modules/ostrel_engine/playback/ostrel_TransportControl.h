@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
 #include <ostrel_core/time/ostrel_Time.h>
+#include <ostrel_engine/model/edit/ostrel_TimecodeSnapGrid.h>
 
 namespace ostrel::engine
 {
@@ -36,6 +37,12 @@ namespace ostrel::engine
         };
 
         const std::unique_ptr<TransportState> transportState;
+
+        /** Whether positions snap to the timecode grid: "snapToTimecode", default true. */
+        juce::CachedValue<bool> snapToTimecode;
+
+        /** The grid positions snap to; the host sets it. */
+        TimecodeSnapGrid snapType;
 
         bool isPlaying() const { return transportState->playing.get(); }
         bool isRecording() const { return transportState->recording.get(); }
