@@ -22,6 +22,10 @@ namespace ostrel::engine
 
         juce::AudioFormat* getWavFormat() const { return wavFormat.get(); }
         juce::AudioFormat* getAiffFormat() const { return aiffFormat.get(); }
+
+        /** The engine's own float format, used for freeze files; readable and mappable, but not
+            offered among the write formats. */
+        juce::AudioFormat* getFloatFormat() const { return floatFormat.get(); }
         juce::AudioFormat* getOggFormat() const { return oggFormat.get(); }
         juce::AudioFormat* getFlacFormat() const { return flacFormat.get(); }
 
@@ -29,7 +33,7 @@ namespace ostrel::engine
         juce::AudioFormatManager readFormatManager, writeFormatManager, memoryMappedFormatManager;
         juce::Array<juce::AudioFormat*> importFormats, readFormats, writeFormats;
         juce::OwnedArray<juce::AudioFormat> extraFormats;
-        std::unique_ptr<juce::AudioFormat> wavFormat, aiffFormat, oggFormat, flacFormat;
+        std::unique_ptr<juce::AudioFormat> wavFormat, aiffFormat, floatFormat, oggFormat, flacFormat;
 
         JUCE_DECLARE_NON_COPYABLE (AudioFileFormatManager)
     };

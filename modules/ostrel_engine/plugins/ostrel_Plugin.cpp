@@ -38,6 +38,20 @@ namespace ostrel::engine
         return &edit.getUndoManager();
     }
 
+    void Plugin::removeFromParent()
+    {
+        auto parent = state.getParent();
+
+        if (parent.hasType ("PLUGININSTANCE"))
+        {
+            // Rack connections that lose their end are pruned by the rack, once racks exist.
+            parent.getParent().removeChild (parent, getUndoManager());
+        }
+
+        if (parent.isValid())
+            parent.removeChild (state, getUndoManager());
+    }
+
     void Plugin::setEnabled (bool shouldBeEnabled)
     {
         enabled = shouldBeEnabled || ! canBeDisabled();

@@ -53,6 +53,16 @@ namespace ostrel::engine
         /** Whether the plugin may sit in the edit's master list (and so on the master track). */
         virtual bool allowedInMasterList() { return true; }
 
+        /** Brings the plugin fully up before the edit is rendered. */
+        virtual void initialiseFully() {}
+
+        /** How long, in seconds, the plugin goes on sounding after its input stops. */
+        virtual double getTailLength() { return 0.0; }
+
+        /** Takes the plugin's element out of the list it sits in, through the edit's undo manager;
+            a plugin wrapped for a rack takes its wrapper out of the rack. */
+        void removeFromParent();
+
         /** Whether the plugin may sit on a folder track. */
         virtual bool allowedOnFolderTrack() { return false; }
 

@@ -2,6 +2,7 @@
 
 #include <ostrel_engine/model/edit/ostrel_EditItemID.h>
 #include <ostrel_engine/plugins/external/ostrel_ExternalPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
@@ -25,6 +26,7 @@ namespace ostrel::engine
         addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<VCAPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterPlugin>>());
+        addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointPlugin>>());
 
         if (auto xml = engine.getPropertyStorage().getXmlProperty (SettingID::knownPluginList64))
             knownPluginList.recreateFromXml (*xml);

@@ -1256,6 +1256,12 @@ namespace ostrel::engine
             startTimer (1);
     }
 
+    void Edit::carryOutPendingRestart()
+    {
+        if (isTimerRunning())
+            timerCallback();
+    }
+
     void Edit::timerCallback()
     {
         if (! fullyConstructed)

@@ -334,6 +334,9 @@ namespace ostrel::engine
             rebuilt on the first look-up after a clip or a link changed. */
         juce::Array<juce::ValueTree> getClipsInLinkGroup (const juce::String& linkID);
 
+        /** Carries out a pending playback restart now instead of at the timer's tick. */
+        void carryOutPendingRestart();
+
         /** The length of the edit as last worked out; emptied by every change that can move its end. */
         std::optional<core::TimeDuration> cachedLength;
 

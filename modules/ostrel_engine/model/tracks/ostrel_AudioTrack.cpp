@@ -1,11 +1,15 @@
 #include "ostrel_AudioTrack.h"
 
+#include <optional>
+#include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
+
 #include <ostrel_engine/midi/ostrel_MidiProgramManager.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/model/edit/ostrel_SceneList.h>
+#include <ostrel_engine/model/export/ostrel_Renderer.h>
 #include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackOutput.h>
 #include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
@@ -13,15 +17,22 @@
 #include <ostrel_engine/playback/devices/ostrel_MidiOutputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_VirtualMidiInputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_WaveInputDevice.h>
+#include <ostrel_engine/playback/ostrel_DeviceManager.h>
 #include <ostrel_engine/playback/ostrel_EditPlaybackContext.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
+#include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/plugins/ostrel_PluginCache.h>
+#include <ostrel_engine/project/ostrel_Project.h>
+#include <ostrel_engine/project/ostrel_ProjectItem.h>
+#include <ostrel_engine/project/ostrel_ProjectManager.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
+#include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
 #include <ostrel_engine/utilities/ostrel_UIBehaviour.h>
+#include <ostrel_engine/utilities/ostrel_ValueTreeAllEventListener.h>
 
 namespace ostrel::engine
 {
@@ -76,6 +87,23 @@ namespace ostrel::engine
             auto audioTracks = folder.getAllAudioSubTracks (true);
             return audioTracks.isEmpty() ? nullptr : &audioTracks.getFirst()->getOutput();
         }
+
+        /** The end of the track's clips, raised to that of every track whose output goes
+            straight into it, recursively; each track is counted once. */
+        core::TimePosition getEndIncludingInputs (const AudioTrack& track, juce::Array<const AudioTrack*>& visited)
+        {
+            visited.add (&track);
+            core::TimePosition end;
+
+            for (auto* c : track.getClips())
+                end = std::max (end, c->getPosition().getEnd());
+
+            for (auto* other : getTracksOfType<AudioTrack> (track.edit, true))
+                if (! visited.contains (other) && other->getOutput().getDestinationTrack() == &track)
+                    end = std::max (end, getEndIncludingInputs (*other, visited));
+
+            return end;
+        }
     } // namespace
 
     //==============================================================================
@@ -101,6 +129,62 @@ namespace ostrel::engine
 
     private:
         JUCE_DECLARE_NON_COPYABLE (TrackMuter)
+    };
+
+    //==============================================================================
+    class AudioTrack::FreezeUpdater : public ValueTreeAllEventListener
+        , public juce::AsyncUpdater
+    {
+    public:
+        /** Listens to the track's element at once, or once the edit has finished loading. */
+        explicit FreezeUpdater (AudioTrack& t)
+            : track (t)
+            , state (t.state)
+        {
+            if (track.edit.isLoading())
+                loadCallback = std::make_unique<Edit::LoadFinishedCallback<FreezeUpdater>> (*this, track.edit);
+            else
+                state.addListener (this);
+        }
+
+        ~FreezeUpdater() override
+        {
+            state.removeListener (this);
+            cancelPendingUpdate();
+        }
+
+        void editFinishedLoading() { state.addListener (this); }
+
+        void requestFreeze()
+        {
+            freezeRequested = true;
+            triggerAsyncUpdate();
+        }
+
+        void valueTreeChanged() override
+        {
+            unfreezeCheckRequested = true;
+            triggerAsyncUpdate();
+        }
+
+        void handleAsyncUpdate() override
+        {
+            if (std::exchange (freezeRequested, false))
+                if (! track.isFrozen (FreezeKind::group))
+                    track.setFrozen (true, FreezeKind::individual);
+
+            if (std::exchange (unfreezeCheckRequested, false))
+                if (track.isFrozen (FreezeKind::individual) && ! track.hasFreezePointPlugin())
+                    track.setFrozen (false, FreezeKind::individual);
+        }
+
+        AudioTrack& track;
+        juce::ValueTree state;
+        std::unique_ptr<Edit::LoadFinishedCallback<FreezeUpdater>> loadCallback;
+        bool freezeRequested = false, unfreezeCheckRequested = false;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (FreezeUpdater)
     };
 
     //==============================================================================
@@ -146,10 +230,14 @@ namespace ostrel::engine
 
         if (storedOffset < 0.0 || storedOffset > 0.99 || storedProportion < 0.1 || storedProportion > 1.0)
             resetMidiViewRange();
+
+        freezeUpdater = std::make_unique<FreezeUpdater> (*this);
     }
 
     AudioTrack::~AudioTrack()
     {
+        freezeUpdater.reset();
+
         if (waveInputDevice->isEnabled() || midiInputDevice->isEnabled())
         {
             edit.getTransport().freePlaybackContext();
@@ -229,6 +317,10 @@ namespace ostrel::engine
         CRASH_TRACER;
 
         ClipTrack::initialise();
+
+        // A freeze file that went while the edit was closed leaves nothing to play.
+        if (frozenIndividually.get() && ! getFreezeFile().existsAsFile())
+            setFrozen (false, FreezeKind::individual);
 
         // A track that an undo or redo brings back comes with the slots and the output it had;
         // nothing may be added to the undo history meanwhile.
@@ -796,6 +888,255 @@ namespace ostrel::engine
     }
 
     //==============================================================================
+    bool AudioTrack::isFrozen (FreezeKind kind) const
+    {
+        switch (kind)
+        {
+            case FreezeKind::group:
+                return frozen.get();
+            case FreezeKind::individual:
+                return frozenIndividually.get();
+            case FreezeKind::either:
+                return frozen.get() || frozenIndividually.get();
+        }
+
+        return false;
+    }
+
+    bool AudioTrack::outputsToAnotherTrack() const
+    {
+        return trackOutput->getDestinationTrack() != nullptr;
+    }
+
+    void AudioTrack::setFrozen (bool shouldBeFrozen, FreezeKind kind)
+    {
+        const auto refuse = [this]
+        {
+            edit.engine.getUIBehaviour().showInfoMessage (TRANS ("Tracks which output to another track can't themselves be frozen; instead, you should freeze the track they input into."));
+        };
+
+        if (kind == FreezeKind::individual)
+        {
+            if (frozenIndividually.get() == shouldBeFrozen)
+                return;
+
+            if (shouldBeFrozen && outputsToAnotherTrack())
+            {
+                refuse();
+                return;
+            }
+
+            frozenIndividually = shouldBeFrozen;
+            return;
+        }
+
+        if (frozen.get() == shouldBeFrozen || edit.isLoading())
+            return;
+
+        if (shouldBeFrozen)
+        {
+            auto* folder = getParentFolderTrack();
+
+            if (outputsToAnotherTrack() || (folder != nullptr && folder->isSubmixFolder()))
+            {
+                refuse();
+                return;
+            }
+        }
+
+        frozen = shouldBeFrozen;
+    }
+
+    void AudioTrack::requestFreeze()
+    {
+        if (freezeUpdater != nullptr)
+            freezeUpdater->requestFreeze();
+    }
+
+    int AudioTrack::indexOfFreezePoint() const
+    {
+        const auto plugins = pluginList.getPlugins();
+
+        for (int i = 0; i < plugins.size(); ++i)
+            if (dynamic_cast<FreezePointPlugin*> (plugins.getUnchecked (i).get()) != nullptr)
+                return i;
+
+        return -1;
+    }
+
+    int AudioTrack::defaultFreezePointIndex() const
+    {
+        const int setting = edit.engine.getPropertyStorage().getProperty (SettingID::freezePoint, 1);
+
+        if (setting == 0)
+            return 0;
+
+        if (setting == 1 || setting == 2)
+        {
+            const auto plugins = pluginList.getPlugins();
+
+            for (int i = 0; i < plugins.size(); ++i)
+                if (dynamic_cast<VolumeAndPanPlugin*> (plugins.getUnchecked (i).get()) != nullptr)
+                    return setting == 1 ? i : i + 1;
+        }
+
+        return -1;
+    }
+
+    void AudioTrack::insertFreezePointAfter (Plugin* p)
+    {
+        if (p == nullptr || pluginList.indexOf (p) < 0)
+            return;
+
+        removeFreezePoints();
+        pluginList.insertPlugin (FreezePointPlugin::create(), pluginList.indexOf (p) + 1);
+        edit.carryOutPendingRestart();
+    }
+
+    void AudioTrack::removeFreezePoints()
+    {
+        const auto plugins = pluginList.getPlugins();
+
+        for (int i = plugins.size(); --i >= 0;)
+            if (dynamic_cast<FreezePointPlugin*> (plugins.getUnchecked (i).get()) != nullptr)
+                plugins.getUnchecked (i)->removeFromParent();
+    }
+
+    void AudioTrack::setPluginsFrozen (juce::Range<int> indices)
+    {
+        const auto plugins = pluginList.getPlugins();
+
+        for (int i = 0; i < plugins.size(); ++i)
+        {
+            auto p = plugins.getUnchecked (i);
+            p->state.setProperty (IDs::frozen, indices.contains (i), p->getUndoManager());
+        }
+    }
+
+    core::TimePosition AudioTrack::lengthIncludingInputTracks() const
+    {
+        juce::Array<const AudioTrack*> visited;
+        return getEndIncludingInputs (*this, visited);
+    }
+
+    juce::File AudioTrack::getFreezeFile() const
+    {
+        return TemporaryFileManager::getFreezeFile (edit, itemID.getRawID());
+    }
+
+    void AudioTrack::freezeIndividually()
+    {
+        CRASH_TRACER;
+
+        if (! hasFreezePointPlugin())
+        {
+            if (auto point = pluginList.insertPlugin (FreezePointPlugin::create(), defaultFreezePointIndex()))
+                if (auto* freezePoint = dynamic_cast<FreezePointPlugin*> (point.get()))
+                    freezePoint->updateFreezePosition();
+
+            edit.carryOutPendingRestart();
+        }
+
+        // Everything from the freeze point on keeps running live, so it stays out of the file.
+        const ScopedPluginDisabler laterPlugins (*this, std::max (0, indexOfFreezePoint()), pluginList.getPlugins().size());
+
+        // The track is rendered as if heard on its own, muted or not.
+        struct MuteRestorer
+        {
+            explicit MuteRestorer (AudioTrack& t)
+                : track (t)
+                , wasMuted (t.isMuted (false))
+            {
+                track.setMute (false);
+            }
+
+            ~MuteRestorer() { restore(); }
+
+            void restore()
+            {
+                if (std::exchange (pending, false))
+                    track.setMute (wasMuted);
+            }
+
+            AudioTrack& track;
+            const bool wasMuted;
+            bool pending = true;
+        };
+
+        MuteRestorer mute (*this);
+        const ScopedSoloSuspender solos (edit);
+
+        Renderer::Parameters params (edit);
+        params.tracksToRender.setBit (getIndexInEditTrackList());
+        params.destinationFile = getFreezeFile();
+        params.destinationFile.deleteFile();
+        params.audioFormat = edit.engine.getAudioFileFormatManager().getFloatFormat();
+        params.blockSize = 256;
+        params.sampleRate = 44100.0;
+
+        if (auto* device = edit.engine.getDeviceManager().deviceManager.getCurrentAudioDevice())
+        {
+            params.blockSize = device->getCurrentBufferSizeSamples();
+            params.sampleRate = device->getCurrentSampleRate();
+        }
+
+        params.timeRange = core::TimeRange::between ({}, lengthIncludingInputTracks());
+
+        juce::Array<EditItemID> tailTracks { itemID };
+
+        for (auto* input : getInputTracks())
+            tailTracks.addIfNotAlreadyThere (input->itemID);
+
+        params.tailAllowance = getTrackEndAllowance (edit, tailTracks).inSeconds();
+
+        {
+            auto& transport = edit.getTransport();
+            const Edit::RenderGuard renderGuard (edit, transport.getCurrentPlaybackContext() != nullptr);
+            transport.freePlaybackContext();
+
+            const auto description = TRANS ("Creating track freeze for \"XDVX\"").replace ("XDVX", getName()) + "...";
+            const auto projectID = edit.getProjectItemID().getProjectID();
+
+            if (projectID != 0 && edit.engine.getProjectManager().getProject (projectID) != nullptr)
+                Renderer::renderToProjectItem (description, params, static_cast<int> (ProjectItem::Category::frozen));
+            else
+                Renderer::renderToFile (description, params);
+
+            setPluginsFrozen ({ 0, std::max (0, indexOfFreezePoint()) });
+            mute.restore();
+
+            if (params.destinationFile != juce::File() && params.destinationFile.existsAsFile())
+            {
+                changed();
+            }
+            else
+            {
+                edit.engine.getUIBehaviour().showInfoMessage (TRANS ("Nothing to freeze"));
+                setFrozen (false, FreezeKind::individual);
+            }
+        }
+    }
+
+    void AudioTrack::unfreezeIndividually()
+    {
+        CRASH_TRACER;
+
+        // Where an automatically placed freeze point stands, for each setting.
+        const int setting = edit.engine.getPropertyStorage().getProperty (SettingID::freezePoint, 0);
+        auto automaticIndex = defaultFreezePointIndex();
+
+        if (setting != 2)
+            automaticIndex = std::max (0, automaticIndex - 1);
+
+        if (automaticIndex >= 0 && indexOfFreezePoint() == automaticIndex && freezePointChangeDepth == 0)
+            if (auto point = pluginList.getPlugins()[automaticIndex])
+                point->removeFromParent();
+
+        setPluginsFrozen ({});
+        changed();
+    }
+
+    //==============================================================================
     void AudioTrack::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& property)
     {
         if (v == state)
@@ -823,6 +1164,15 @@ namespace ostrel::engine
                 compGroup.forceUpdateOfCachedValue();
                 frozen.forceUpdateOfCachedValue();
                 changed();
+            }
+            else if (property == IDs::frozenIndividually)
+            {
+                frozenIndividually.forceUpdateOfCachedValue();
+
+                if (frozenIndividually.get())
+                    freezeIndividually();
+                else
+                    unfreezeIndividually();
             }
             else if (property == IDs::name)
             {

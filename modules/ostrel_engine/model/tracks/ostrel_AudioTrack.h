@@ -55,6 +55,7 @@ namespace ostrel::engine
         /** The numbered name, followed by the name in brackets unless it starts with "Track ". */
         juce::String getSelectableDescription() override;
 
+        /** False for a VCA plugin, and for a freeze point from elsewhere while the track has one. */
         bool canContainPlugin (Plugin*) const override;
 
         /** Binds the clips, initialises the track, sizes the clip slots to the edit's scenes
@@ -175,8 +176,71 @@ namespace ostrel::engine
         juce::String getClipSlotsWarning() const;
 
         //==============================================================================
+        /** group: "frozen"; individual: "frozenIndividually"; either: one of them. */
+        bool isFrozen (FreezeKind) const override;
+
+        /** Switches the individual freeze ("frozenIndividually") or the group freeze ("frozen"),
+            without undo. Switching on is refused, with a notice, for a track that outputs to
+            another track, and the group freeze also for a track directly inside a submix folder.
+            The group freeze doesn't change while the edit loads. Switching the individual freeze
+            on renders the track into its freeze file at once; switching it off unfreezes. */
+        void setFrozen (bool shouldBeFrozen, FreezeKind) override;
+
+        /** Asks the freeze updater to freeze the track at its next asynchronous update. */
+        void requestFreeze();
+
+        /** The index of the first freeze point in the plugin list; -1 when there is none or the
+            list is not bound. */
+        int indexOfFreezePoint() const;
+
+        /** Where a new freeze point goes, after the "freezePoint" setting: 0 at the start, 1 before
+            the first volume-and-pan plugin, 2 after it; -1 (the end) when there is no such plugin. */
+        int defaultFreezePointIndex() const;
+
+        /** Moves the freeze point behind the plugin, which must be in this track's list. */
+        void insertFreezePointAfter (Plugin*);
+
+        /** Every freeze point of the list, from the last to the first, leaves the list. */
+        void removeFreezePoints();
+
+        /** Marks the plugins whose indices lie in the range (end excluded) as "frozen", and
+            every other plugin of the list as not. */
+        void setPluginsFrozen (juce::Range<int> indices);
+
+        /** The end of the track's clips (0 without clips), raised to the same value of every
+            audio track whose output goes straight into this one, recursively. */
+        core::TimePosition lengthIncludingInputTracks() const;
+
+        /** The track's freeze file: "trackFreeze_0_", the item identifier and ".freeze", in the
+            edit's temporary folder. */
+        juce::File getFreezeFile() const;
+
+        /** Marks a change of the individual freeze as the freeze point's own for its lifetime,
+            so that unfreezing keeps an automatically placed freeze point. */
+        class FreezePointChange
+        {
+        public:
+            explicit FreezePointChange (AudioTrack& t)
+                : track (t)
+            {
+                ++track.freezePointChangeDepth;
+            }
+
+            ~FreezePointChange() { --track.freezePointChangeDepth; }
+
+        private:
+            AudioTrack& track;
+
+            JUCE_DECLARE_NON_COPYABLE (FreezePointChange)
+        };
+
+        //==============================================================================
         /** Sends all-notes-off on every channel after a MIDI clip was muted. */
         class TrackMuter;
+
+        /** Freezes the track when asked and unfreezes a track frozen without freeze point after
+            any change of its element. */
+        class FreezeUpdater;
 
     protected:
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -189,6 +253,7 @@ namespace ostrel::engine
         std::unique_ptr<VirtualMidiInputDevice> midiInputDevice;
         juce::CachedValue<bool> muted, soloed, soloIsolated, frozen, frozenIndividually;
         int freezePointChangeDepth = 0;
+        std::unique_ptr<FreezeUpdater> freezeUpdater;
         juce::CachedValue<int> maxInputs, compGroup;
         juce::CachedValue<juce::String> ghostTracks, midiNoteMap;
         std::map<int, juce::String> midiNoteNames;
@@ -206,6 +271,9 @@ namespace ostrel::engine
         AudioTrack* getFinalDestinationTrack() const;
         int getProgramSetIndexOfFinalDevice() const;
         void timerCallback() override;
+        void freezeIndividually();
+        void unfreezeIndividually();
+        bool outputsToAnotherTrack() const;
 
         JUCE_DECLARE_NON_COPYABLE (AudioTrack)
     };
