@@ -76,6 +76,7 @@
 #include <ostrel_engine/model/edit/ostrel_LaunchQuantisation.h>
 #include <ostrel_engine/model/export/ostrel_Renderer.h>
 #include <ostrel_engine/audio_files/ostrel_FloatAudioFormat.h>
+#include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
 #include <ostrel_engine/utilities/ostrel_ValueTreeAllEventListener.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>

@@ -864,6 +864,7 @@ namespace ostrel::engine
 
         removeDestinationsOfMissingTracks();
         updateMuteSoloStatuses();
+        readFrozenTracksFiles();
 
         // Loading made change notices of its own; nobody needs them.
         for (auto* t : getAllTracks (*this))
@@ -1213,11 +1214,6 @@ namespace ostrel::engine
 
         for (auto* p : masterPluginList->getPlugins())
             p->followMirroredPlugin (changedPlugin);
-    }
-
-    void Edit::updateFrozenTracks()
-    {
-        // No freeze files are made yet, so there is nothing to bring up to date.
     }
 
     void Edit::warnOfWastedMidiMessages (InputDevice* device, Track* track)

@@ -291,6 +291,10 @@ namespace ostrel::engine
         /** Brings the freeze files in line with the tracks' "frozen" settings. */
         void updateFrozenTracks();
 
+        /** Unfreezes every group-frozen track, deleting the freeze files, when no freeze file is
+            left, one names an output device that is gone, or no track is group-frozen. */
+        void readFrozenTracksFiles();
+
         //==============================================================================
         /** Told when MIDI from an input device, or meant for a track, reached nothing that plays it. */
         struct WastedMidiMessagesListener
