@@ -2,7 +2,14 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <ostrel_engine/model/clips/ostrel_Clip.h>
+#include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
+#include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
+#include <ostrel_engine/model/edit/ostrel_TimecodeSnapGrid.h>
+#include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackAutomationSpan.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackType.h>
 #include <ostrel_engine/plugins/ostrel_Plugin.h>
@@ -150,9 +157,83 @@ namespace ostrel::engine
     void UIBehaviour::runUserFunction (int) {}
     void UIBehaviour::runQuickAction (int) {}
 
-    void UIBehaviour::nudgeSelectedClips (Edit&, const juce::String&, SelectionManager&, const SelectableList&, bool)
+    void UIBehaviour::nudgeSelectedClips (Edit& edit, const juce::String& direction, SelectionManager&, const SelectableList& items, bool moveAutomation)
     {
-        // Moving clips needs the clip model; until it exists there are no clips to move.
+        juce::ReferenceCountedArray<Clip> clips;
+
+        for (auto* s : items)
+            if (auto* c = dynamic_cast<Clip*> (s))
+                clips.add (c);
+
+        if (clips.isEmpty())
+            return;
+
+        // The direction is found inside the text, looked for in this order.
+        const bool right = direction.contains ("right");
+        const bool left = ! right && direction.contains ("left");
+        const bool up = ! (right || left) && direction.contains ("up");
+        const bool down = ! (right || left || up) && direction.contains ("down");
+
+        juce::Array<TrackAutomationSpan> spans;
+
+        if (right || left)
+        {
+            // The first clip goes to the snap line after (or before) its start, the others by the same distance.
+            constexpr double nudgeEpsilon = 0.00001;
+            const auto grid = edit.getTransport().snapType;
+            auto& tempo = edit.tempoSequence;
+
+            const auto firstStart = clips.getFirst()->getPosition().getStart();
+            const auto from = core::TimePosition::fromSeconds (firstStart.inSeconds() + (right ? nudgeEpsilon : -nudgeEpsilon));
+            const auto target = grid.roundTime (from, tempo, right ? 0.9999999999 : 0.0, tempo.isTripletsAtTime (from));
+            const auto delta = target - firstStart;
+
+            for (auto* c : clips)
+            {
+                auto pos = c->getPosition();
+
+                if (moveAutomation)
+                    if (auto* track = c->getTrack())
+                        spans.add ({ pos.time, track, track, {} });
+
+                const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() + delta).inSeconds());
+                const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
+                pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
+                c->setPosition (pos);
+            }
+
+            if (! spans.isEmpty())
+                moveTrackAutomation (spans, delta, false);
+        }
+        else if (up || down)
+        {
+            const auto tracks = getAllTracks (edit);
+
+            for (auto* c : clips)
+            {
+                const auto index = tracks.indexOf (c->getTrack());
+
+                if (index < 0 || (up && index == 0) || (down && index == tracks.size() - 1))
+                    return;
+            }
+
+            for (auto* c : clips)
+            {
+                auto* source = c->getTrack();
+                auto* destination = dynamic_cast<ClipTrack*> (tracks[tracks.indexOf (source) + (up ? -1 : 1)]);
+
+                if (destination == nullptr)
+                    continue;
+
+                const auto range = c->getPosition().time;
+
+                if (c->moveTo (*destination) && moveAutomation)
+                    spans.add ({ range, source, destination, {} });
+            }
+
+            if (! spans.isEmpty())
+                moveTrackAutomation (spans, {}, false);
+        }
     }
 
     void UIBehaviour::nudgeSelected (const juce::String& direction)
@@ -161,12 +242,32 @@ namespace ostrel::engine
             nudgeSelectedInEdit (*edit, direction, false);
     }
 
-    void UIBehaviour::nudgeSelectedInEdit (Edit&, const juce::String&, bool)
+    void UIBehaviour::nudgeSelectedInEdit (Edit& edit, const juce::String& direction, bool moveAutomation)
     {
-        if (getCurrentlyFocusedSelectionManager() == nullptr)
+        auto* sm = getCurrentlyFocusedSelectionManager();
+
+        if (sm == nullptr)
             return;
 
-        // Gathering the selected clips and MIDI events needs the clip and MIDI models.
+        SelectableList selected;
+
+        for (auto* c : sm->getItemsOfType<Clip>())
+            selected.add (c);
+
+        for (auto* group : sm->getItemsOfType<CollectionClip>())
+            for (auto* c : group->getClips())
+                selected.add (c);
+
+        const auto clips = expandSelectionForEditing (selected);
+        bool anyClip = false;
+
+        for (auto* s : clips)
+            anyClip = anyClip || dynamic_cast<Clip*> (s) != nullptr;
+
+        // Without clips the selected MIDI events would be nudged; the MIDI model has no event
+        // selection yet, so there is nothing else to move.
+        if (anyClip)
+            nudgeSelectedClips (edit, direction, *sm, clips, moveAutomation);
     }
 
     void UIBehaviour::stopPreviewPlayback() {}
