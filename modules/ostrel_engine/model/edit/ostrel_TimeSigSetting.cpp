@@ -16,7 +16,7 @@ namespace ostrel::engine
     }     // namespace
 
     TimeSigSetting::TimeSigSetting (TempoSequence& sequence, const juce::ValueTree& v)
-        : EditItem (sequence.edit, EditItemID())
+        : TrackItem (sequence.edit, EditItemID(), Type::timeSig)
         , state (v)
         , ownerSequence (sequence)
     {
@@ -60,7 +60,7 @@ namespace ostrel::engine
         return edit.getTempoTrack();
     }
 
-    core::TimeRange TimeSigSetting::getPosition() const
+    ClipPosition TimeSigSetting::getPosition() const
     {
         ownerSequence.flushPendingUpdates();
 
@@ -70,7 +70,7 @@ namespace ostrel::engine
         if (auto* next = ownerSequence.getTimeSig (index + 1); next != nullptr && index >= 0)
             end = next->startTime;
 
-        return core::TimeRange::between (startTime, end);
+        return { core::TimeRange::between (startTime, end), {} };
     }
 
     juce::String TimeSigSetting::getSelectableDescription()

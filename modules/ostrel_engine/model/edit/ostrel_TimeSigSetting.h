@@ -3,8 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <ostrel_core/time/ostrel_Time.h>
 #include <ostrel_engine/model/edit/ostrel_AtomicWrapper.h>
-#include <ostrel_engine/model/edit/ostrel_EditItem.h>
-#include <ostrel_engine/selection/ostrel_Selectable.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackItem.h>
 
 namespace ostrel::engine
 {
@@ -17,9 +16,7 @@ namespace ostrel::engine
         `triplets` puts the snap grid of that stretch on triplets. Any change of its element
         (an attribute, a child, its parent) marks the setting as changed.
     */
-    class TimeSigSetting : public EditItem
-        , public Selectable
-        , public juce::ReferenceCountedObject
+    class TimeSigSetting : public TrackItem
         , private juce::ValueTree::Listener
     {
     public:
@@ -40,11 +37,11 @@ namespace ostrel::engine
         void setSignatureText (const juce::String&);
 
         /** The edit's tempo track, which shows the time signatures. */
-        Track* getTrack() const;
+        Track* getTrack() const override;
 
         /** From this setting's start time to the next one's, or one second long for the last;
             completes a pending rebuild of the tempo sequence first. */
-        core::TimeRange getPosition() const;
+        ClipPosition getPosition() const override;
 
         juce::String getSelectableDescription() override;
 

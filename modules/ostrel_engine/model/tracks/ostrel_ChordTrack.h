@@ -18,6 +18,10 @@ namespace ostrel::engine
         juce::String getSelectableDescription() override;
         bool canContainPlugin (Plugin*) const override;
 
+        /** A warning to show when two of the track's chord clips overlap by more than a
+            tolerance (half the later clip's length, at most 0.0001 s); empty otherwise. */
+        juce::String getOverlapWarning() const;
+
     private:
         JUCE_DECLARE_NON_COPYABLE (ChordTrack)
     };

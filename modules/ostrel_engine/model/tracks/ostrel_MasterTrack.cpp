@@ -25,6 +25,7 @@ namespace ostrel::engine
 
     bool MasterTrack::canContainPlugin (Plugin* p) const
     {
+        // Every kind answers yes except the freeze point, which belongs to an audio track.
         return p != nullptr && p->allowedInMasterList();
     }
 } // namespace ostrel::engine

@@ -136,7 +136,8 @@ TEST_F (EditGatheringTests, ItemsAreFoundByIdentifierAcrossTracksAndSlots)
                         {
                             visited.add (item.itemID);
                             return true; });
-    EXPECT_EQ (visited, (juce::Array<EditItemID> { id (7102), id (7104), id (7107) }));
+    // The tempo track comes first: its time signature and key change have no identifiers.
+    EXPECT_EQ (visited, (juce::Array<EditItemID> { {}, {}, id (7102), id (7104), id (7107) }));
 
     visited.clear();
     visitAllTrackItems (*edit, [&] (TrackItem& item)

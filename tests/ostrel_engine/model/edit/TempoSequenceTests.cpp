@@ -513,8 +513,8 @@ TEST_F (TempoSequenceTests, TimeSignatureQueries)
     EXPECT_EQ (&sequence->getTempo (0)->getTimeSigHere(), timeSigs[0]);
 
     // item positions: up to the next one; the last lasts a second
-    EXPECT_EQ (timeSigs[0]->getPosition(), timeRange (0.0, 4.0));
-    EXPECT_EQ (timeSigs[1]->getPosition(), timeRange (4.0, 5.0));
+    EXPECT_EQ (timeSigs[0]->getPosition().time, timeRange (0.0, 4.0));
+    EXPECT_EQ (timeSigs[1]->getPosition().time, timeRange (4.0, 5.0));
     EXPECT_EQ (timeSigs[1]->getName(), "6/8");
     EXPECT_EQ (timeSigs[1]->getTrack(), (Track*) edit->getTempoTrack());
 
