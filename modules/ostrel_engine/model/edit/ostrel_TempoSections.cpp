@@ -1,5 +1,7 @@
 #include "ostrel_TempoSections.h"
 
+#include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -30,37 +32,6 @@ namespace ostrel::engine
         int toInt (double value) noexcept
         {
             return toBarNumber (value);
-        }
-
-        //==============================================================================
-        /** The y of the quadratic Bezier from (x1, y1) through the control point (x2, y2) to
-            (x3, y3) at x. */
-        double quadraticBezierYAtX (double x, double x1, double y1, double x2, double y2, double x3, double y3) noexcept
-        {
-            if (x1 == x3 || y1 == y3 || x <= x1)
-                return y1;
-
-            if (x >= x3)
-                return y3;
-
-            const auto a = x1 - 2.0 * x2 + x3;
-            const auto b = 2.0 * x2 - 2.0 * x1;
-            double t;
-
-            if (a != 0.0)
-            {
-                const auto s = std::sqrt (b * b - 4.0 * a * (x1 - x));
-                t = (s - b) / (2.0 * a);
-
-                if (t < 0.0 || t > 1.0)
-                    t = (-b - s) / (2.0 * a);
-            }
-            else
-            {
-                t = (x - x1) / b;
-            }
-
-            return (1.0 - t) * (1.0 - t) * y1 + 2.0 * t * (1.0 - t) * y2 + t * t * y3;
         }
 
         //==============================================================================
