@@ -28,8 +28,11 @@
 #include <ostrel_engine/utilities/ostrel_ThreadExitFlags.h>
 #include <ostrel_engine/utilities/ostrel_AsyncFunctionUtils.h>
 #include <ostrel_engine/utilities/ostrel_ValueTreeUtilities.h>
+#include <ostrel_engine/utilities/ostrel_ValueTreeAllEventListener.h>
+#include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFileManager.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
+#include <ostrel_engine/audio_files/ostrel_FloatAudioFormat.h>
 #include <ostrel_engine/audio_files/ostrel_BackgroundJobManager.h>
 #include <ostrel_engine/audio_files/ostrel_BufferedAudioFileManager.h>
 #include <ostrel_engine/control_surfaces/ostrel_ControlSurface.h>
@@ -57,6 +60,9 @@
 #include <ostrel_engine/model/clips/ostrel_LaunchHandle.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
+#include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
+#include <ostrel_engine/model/clips/ostrel_WaveAudioClip.h>
+#include <ostrel_engine/model/clips/ostrel_MarkerClip.h>
 #include <ostrel_engine/model/clips/ostrel_CompManagerRegistry.h>
 #include <ostrel_engine/model/clips/ostrel_Exportable.h>
 #include <ostrel_engine/model/clips/ostrel_FollowActions.h>
@@ -73,13 +79,8 @@
 #include <ostrel_engine/model/edit/ostrel_EditTime.h>
 #include <ostrel_engine/model/edit/ostrel_GrooveTemplate.h>
 #include <ostrel_engine/model/edit/ostrel_GrooveTemplateManager.h>
-#include <ostrel_engine/model/edit/ostrel_LaunchQuantisation.h>
-#include <ostrel_engine/model/export/ostrel_Renderer.h>
-#include <ostrel_engine/audio_files/ostrel_FloatAudioFormat.h>
-#include <ostrel_engine/audio_files/ostrel_AudioFile.h>
-#include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
-#include <ostrel_engine/utilities/ostrel_ValueTreeAllEventListener.h>
 #include <ostrel_engine/model/edit/ostrel_MarkerManager.h>
+#include <ostrel_engine/model/edit/ostrel_LaunchQuantisation.h>
 #include <ostrel_engine/model/edit/ostrel_QuantisationType.h>
 #include <ostrel_engine/model/edit/ostrel_OldEditConversion.h>
 #include <ostrel_engine/model/edit/ostrel_PitchSequence.h>
@@ -101,6 +102,7 @@
 #include <ostrel_engine/model/edit/ostrel_TimecodeSnapGrid.h>
 #include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
 #include <ostrel_engine/model/export/ostrel_RenderManager.h>
+#include <ostrel_engine/model/export/ostrel_Renderer.h>
 #include <ostrel_engine/model/tracks/ostrel_Track.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackItem.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackAutomationSpan.h>
@@ -126,6 +128,7 @@
 #include <ostrel_engine/playback/devices/ostrel_InputDeviceInstance.h>
 #include <ostrel_engine/playback/devices/ostrel_MidiInputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_VirtualMidiInputDevice.h>
+#include <ostrel_engine/playback/devices/ostrel_PhysicalMidiInputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_WaveInputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_OutputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_WaveOutputDevice.h>
@@ -141,6 +144,8 @@
 #include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackType.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
+#include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_TextPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/project/ostrel_Project.h>

@@ -41,4 +41,11 @@ namespace ostrel::engine
         currentEdit = edit;
         currentSelectionManager = selectionManager;
     }
+
+    void ExternalControllerManager::editPositionChanged (Edit* edit, core::TimePosition)
+    {
+        // No surface of this build shows a position yet: the notice reaches none.
+        if (edit == nullptr || edit != currentEdit)
+            return;
+    }
 } // namespace ostrel::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <ostrel_core/time/ostrel_Time.h>
 
 namespace ostrel::engine
 {
@@ -23,6 +24,10 @@ namespace ostrel::engine
         void shutdown();
 
         void setCurrentEdit (Edit*, SelectionManager*);
+
+        /** The position of the edit changed, or the way it is shown: the surfaces redraw
+            their position displays. */
+        void editPositionChanged (Edit*, core::TimePosition);
         Edit* getCurrentEdit() const noexcept { return currentEdit; }
         SelectionManager* getCurrentSelectionManager() const noexcept { return currentSelectionManager; }
 

@@ -7,6 +7,7 @@
 namespace ostrel::engine
 {
     class Engine;
+    class MidiInputDevice;
     class MidiOutputDevice;
     class OutputDevice;
     class WaveOutputDevice;
@@ -30,6 +31,42 @@ namespace ostrel::engine
 
         /** The lock under which the audio device's callback runs. */
         juce::CriticalSection& getAudioCallbackLock() noexcept { return deviceManager.getAudioCallbackLock(); }
+
+        //==============================================================================
+        /** Where the MIDI ports come from: the machine's ports, or, in tests, a list in memory. */
+        struct MidiPortSource
+        {
+            virtual ~MidiPortSource() = default;
+            virtual juce::Array<juce::MidiDeviceInfo> getInputPorts() = 0;
+            virtual juce::Array<juce::MidiDeviceInfo> getOutputPorts() = 0;
+        };
+
+        /** Ports held in memory; the device lists follow them at the next rescan. */
+        struct InMemoryMidiPorts : public MidiPortSource
+        {
+            juce::Array<juce::MidiDeviceInfo> inputs, outputs;
+
+            juce::Array<juce::MidiDeviceInfo> getInputPorts() override { return inputs; }
+            juce::Array<juce::MidiDeviceInfo> getOutputPorts() override { return outputs; }
+        };
+
+        /** Replaces the source of the MIDI ports (null goes back to the machine's ports) and
+            rescans. */
+        void setMidiPortSource (std::unique_ptr<MidiPortSource>);
+
+        /** Makes the MIDI input and output devices follow the ports: a device whose port is
+            still there is kept, one whose port went is dropped, a new port gets a device. */
+        void rescanMidiDeviceList();
+
+        /** Copies of the MIDI device lists, taken under the lock. */
+        std::vector<std::shared_ptr<MidiInputDevice>> getMidiInDevices() const;
+        std::vector<std::shared_ptr<MidiOutputDevice>> getMidiOutDevices() const;
+
+        int getNumMidiInDevices() const;
+        std::shared_ptr<MidiInputDevice> getMidiInDevice (int index) const;
+
+        /** The MIDI input with that device identifier; null when none. */
+        std::shared_ptr<MidiInputDevice> findMidiInputDeviceForID (const juce::String&) const;
 
         //==============================================================================
         int getNumWaveOutDevices() const { return waveOutputs.size(); }
@@ -83,7 +120,8 @@ namespace ostrel::engine
         /** The wave outputs of the current audio device, in order. */
         juce::OwnedArray<WaveOutputDevice> waveOutputs;
 
-        /** The MIDI outputs, in order; guarded by midiDeviceLock. */
+        /** The MIDI inputs and outputs, in order; guarded by midiDeviceLock. */
+        std::vector<std::shared_ptr<MidiInputDevice>> midiInputs;
         std::vector<std::shared_ptr<MidiOutputDevice>> midiOutputs;
         juce::ReadWriteLock midiDeviceLock;
 
@@ -91,6 +129,8 @@ namespace ostrel::engine
         juce::String defaultWaveOutID, defaultMidiOutID;
 
     private:
+        std::unique_ptr<MidiPortSource> midiPortSource;
+
         JUCE_DECLARE_NON_COPYABLE (DeviceManager)
     };
 } // namespace ostrel::engine

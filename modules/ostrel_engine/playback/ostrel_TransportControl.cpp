@@ -10,7 +10,8 @@ namespace ostrel::engine
         const juce::Identifier positionID ("position"), loopPoint1ID ("loopPoint1"), loopPoint2ID ("loopPoint2"),
             snapToTimecodeID ("snapToTimecode");
         const juce::Identifier transportID ("TRANSPORT"), playingID ("playing"), recordingID ("recording"),
-            discardRecordingsID ("discardRecordings"), clearDevicesID ("clearDevices"), canSendMMCStopID ("canSendMMCStop");
+            discardRecordingsID ("discardRecordings"), clearDevicesID ("clearDevices"), canSendMMCStopID ("canSendMMCStop"),
+            justSendMMCIfEnabledID ("justSendMMCIfEnabled");
 
         core::TimePosition readTime (const juce::ValueTree& v, const juce::Identifier& id)
         {
@@ -26,6 +27,7 @@ namespace ostrel::engine
         discardRecordings.referTo (state, discardRecordingsID, nullptr);
         clearDevices.referTo (state, clearDevicesID, nullptr);
         canSendMMCStop.referTo (state, canSendMMCStopID, nullptr);
+        justSendMMCIfEnabled.referTo (state, justSendMMCIfEnabledID, nullptr);
 
         // The two status flags are always present in the tree.
         playing = playing.get();
@@ -80,6 +82,18 @@ namespace ostrel::engine
     {
         if (isRecording())
             stop (false, false, true);
+    }
+
+    void TransportControl::stopIfPlaying()
+    {
+        if (isPlaying())
+            stop (false, false, true);
+    }
+
+    void TransportControl::play (bool justSendMMC)
+    {
+        transportState->justSendMMCIfEnabled = justSendMMC;
+        transportState->playing = true;
     }
 
     void TransportControl::editHasChanged()

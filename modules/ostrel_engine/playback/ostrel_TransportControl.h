@@ -30,7 +30,7 @@ namespace ostrel::engine
             TransportState();
 
             juce::ValueTree state;
-            juce::CachedValue<bool> playing, recording, discardRecordings, clearDevices, canSendMMCStop;
+            juce::CachedValue<bool> playing, recording, discardRecordings, clearDevices, canSendMMCStop, justSendMMCIfEnabled;
 
         private:
             JUCE_DECLARE_NON_COPYABLE (TransportState)
@@ -52,6 +52,12 @@ namespace ostrel::engine
 
         /** Stops a recording transport, keeping what it recorded; nothing otherwise. */
         void stopIfRecording();
+
+        /** Stops a playing transport, keeping what it recorded; nothing otherwise. */
+        void stopIfPlaying();
+
+        /** Asks the transport to play: "justSendMMCIfEnabled" takes the flag, then "playing" true. */
+        void play (bool justSendMMCIfEnabled);
 
         core::TimePosition getPosition() const;
         void setPosition (core::TimePosition);

@@ -38,6 +38,16 @@ namespace ostrel::engine
         return &edit.getUndoManager();
     }
 
+    void Plugin::setEnabled (bool shouldBeEnabled)
+    {
+        enabled = shouldBeEnabled || ! canBeDisabled();
+    }
+
+    void Plugin::setProcessingEnabled (bool shouldProcess)
+    {
+        processing = shouldProcess;
+    }
+
     void Plugin::removeFromParent()
     {
         auto parent = state.getParent();
@@ -50,16 +60,6 @@ namespace ostrel::engine
 
         if (parent.isValid())
             parent.removeChild (state, getUndoManager());
-    }
-
-    void Plugin::setEnabled (bool shouldBeEnabled)
-    {
-        enabled = shouldBeEnabled || ! canBeDisabled();
-    }
-
-    void Plugin::setProcessingEnabled (bool shouldProcess)
-    {
-        processing = shouldProcess;
     }
 
     AutomatableParameter* Plugin::addParam (const juce::String& paramID, const juce::String& name, juce::NormalisableRange<float> valueRange)

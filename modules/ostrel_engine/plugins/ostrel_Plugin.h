@@ -53,21 +53,18 @@ namespace ostrel::engine
         /** Whether the plugin may sit in the edit's master list (and so on the master track). */
         virtual bool allowedInMasterList() { return true; }
 
-        /** Brings the plugin fully up before the edit is rendered. */
-        virtual void initialiseFully() {}
-
-        /** How long, in seconds, the plugin goes on sounding after its input stops. */
-        virtual double getTailLength() { return 0.0; }
-
-        /** Takes the plugin's element out of the list it sits in, through the edit's undo manager;
-            a plugin wrapped for a rack takes its wrapper out of the rack. */
-        void removeFromParent();
-
         /** Whether the plugin may sit on a folder track. */
         virtual bool allowedOnFolderTrack() { return false; }
 
         /** Told that a plugin of the edit changed, so that a plugin mirroring it can copy it. */
         virtual void followMirroredPlugin (Plugin& changedPlugin) {}
+
+        /** Brings the plugin fully up before the edit is rendered. */
+        virtual void initialiseFully() {}
+
+        /** Told that the edit's source files may have moved: a plugin that reads files of its
+            own looks them up again. */
+        virtual void sourceMediaChanged() {}
 
         /** Whether the plugin makes sound of its own from MIDI. */
         virtual bool isSynth() { return false; }
@@ -87,6 +84,9 @@ namespace ostrel::engine
         /** The plugin's name for a bank: true, with the name, when it knows one. */
         virtual bool getMidiBankName (int /*bank*/, juce::String& /*name*/) { return false; }
 
+        /** How long, in seconds, the plugin goes on sounding after its input stops. */
+        virtual double getTailLength() { return 0.0; }
+
         //==============================================================================
         bool isEnabled() const noexcept { return enabled.get(); }
         bool isProcessingEnabled() const noexcept { return processing.get(); }
@@ -94,6 +94,10 @@ namespace ostrel::engine
 
         /** Sets the plugin's own "process" flag, through the edit's undo manager. */
         void setProcessingEnabled (bool);
+
+        /** Takes the plugin's element out of the list it sits in, through the edit's undo manager;
+            a plugin wrapped for a rack takes its wrapper out of the rack. */
+        void removeFromParent();
 
         juce::UndoManager* getUndoManager() const noexcept;
 

@@ -3,6 +3,7 @@
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
 #include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
+#include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
 #include <ostrel_engine/model/tracks/ostrel_MasterTrack.h>
 #include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
@@ -51,9 +52,17 @@ namespace ostrel::engine
             p->decReferenceCount();
         }
 
-        void newObjectAdded (Plugin*) override {}
-        void objectRemoved (Plugin*) override {}
-        void objectOrderChanged() override {}
+        // A freeze point whose place in its track's list changed may have to freeze again.
+        void newObjectAdded (Plugin*) override { updateFreezePoints(); }
+        void objectRemoved (Plugin*) override { updateFreezePoints(); }
+        void objectOrderChanged() override { updateFreezePoints(); }
+
+        void updateFreezePoints()
+        {
+            for (auto* p : objects)
+                if (auto* point = dynamic_cast<FreezePointPlugin*> (p))
+                    point->updateFreezePosition();
+        }
 
         PluginList& list;
     };
@@ -126,6 +135,18 @@ namespace ostrel::engine
                 return {};
             }
         }
+        else if (auto* folder = dynamic_cast<FolderTrack*> (owningTrack))
+        {
+            // A full list refuses first, so that no notice announces a conversion that won't happen.
+            if (! hasRoomForPlugin())
+                return {};
+
+            if (! folder->canAcceptPlugin (plugin.get()))
+            {
+                ui.showWarningMessage (TRANS ("Can't add this kind of plugin to a folder track"));
+                return {};
+            }
+        }
         else if (! owningTrack->canContainPlugin (plugin.get()))
         {
             ui.showWarningMessage (owningTrack->isFolderTrack() ? TRANS ("Can't add this kind of plugin to a folder track")
@@ -146,10 +167,16 @@ namespace ostrel::engine
 
         auto newState = plugin->state;
 
-        if (auto oldParent = newState.getParent(); oldParent.isValid())
-            oldParent.removeChild (newState, &edit.getUndoManager());
+        {
+            // A freeze point placed or moved onto a track may ask that track to freeze.
+            const FreezePointPlugin::ScopedFreezeChange freezeChange (*plugin);
 
-        state.addChild (newState, treeIndex, &edit.getUndoManager());
+            if (auto oldParent = newState.getParent(); oldParent.isValid())
+                oldParent.removeChild (newState, &edit.getUndoManager());
+
+            state.addChild (newState, treeIndex, &edit.getUndoManager());
+        }
+
         return plugin;
     }
 

@@ -4,6 +4,7 @@
 #include <ostrel_engine/plugins/external/ostrel_ExternalPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_TextPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
@@ -26,6 +27,7 @@ namespace ostrel::engine
         addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<VCAPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterPlugin>>());
+        addBuiltInType (std::make_unique<BuiltInTypeBase<TextPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointPlugin>>());
 
         if (auto xml = engine.getPropertyStorage().getXmlProperty (SettingID::knownPluginList64))

@@ -3,7 +3,11 @@
 #include "ostrel_Engine.h"
 #include "ostrel_PropertyStorage.h"
 
+#include <ostrel_engine/audio_files/ostrel_AudioFile.h>
+#include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
+#include <ostrel_engine/model/tracks/ostrel_AudioTrack.h>
 #include <ostrel_engine/project/ostrel_Project.h>
 #include <ostrel_engine/project/ostrel_ProjectManager.h>
 
@@ -42,13 +46,40 @@ namespace ostrel::engine
             return false;
         }
 
-        // Look-ups of what the edit still uses. The edit holds no clips or tracks yet, so
-        // none of its files can be shown to be unused and every one of them is kept.
-        bool isUnusedClipRender (const Edit&, std::int64_t /*clipItemID*/, const juce::File&) { return false; }
-        bool isUnusedTrackFreezeFile (const Edit&, std::int64_t /*trackItemID*/) { return false; }
-        bool isUnusedClipSource (const Edit&, const juce::File&) { return false; }
+        /** A render of a clip that is gone, or of an audio clip that no longer plays it. Clips
+            of other kinds keep their renders. */
+        bool isUnusedClipRender (Edit& edit, std::int64_t clipItemID, const juce::File& file)
+        {
+            auto* clip = clipItemID > 0 ? findClipForID (edit, EditItemID::fromRawID ((std::uint64_t) clipItemID)) : nullptr;
 
-        bool isOrphanEditFile (const Edit& edit, const juce::File& file)
+            if (clip == nullptr)
+                return true;
+
+            if (auto* audioClip = dynamic_cast<AudioClipBase*> (clip))
+                return ! audioClip->isUsingFile (AudioFile (edit.engine, file));
+
+            return false;
+        }
+
+        /** The freeze file of an audio track that is not frozen on its own. A file whose track
+            can't be found (or is of another kind) stays. */
+        bool isUnusedTrackFreezeFile (Edit& edit, std::int64_t trackItemID)
+        {
+            if (trackItemID <= 0)
+                return false;
+
+            if (auto* track = dynamic_cast<AudioTrack*> (findTrackForID (edit, EditItemID::fromRawID ((std::uint64_t) trackItemID))))
+                return ! track->isFrozen (Track::FreezeKind::individual);
+
+            return false;
+        }
+
+        bool isUnusedClipSource (Edit& edit, const juce::File& file)
+        {
+            return ! edit.areAnyClipsUsingFile (AudioFile (edit.engine, file));
+        }
+
+        bool isOrphanEditFile (Edit& edit, const juce::File& file)
         {
             const auto name = file.getFileName();
             const auto itemID = TemporaryFileManager::itemIDOfTempFileName (name);
@@ -400,6 +431,6 @@ namespace ostrel::engine
                 orphans.add (f);
 
         for (auto& f : orphans)
-            f.deleteFile();
+            AudioFile (edit.engine, f).deleteFile();
     }
 } // namespace ostrel::engine

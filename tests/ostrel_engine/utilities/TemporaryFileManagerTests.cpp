@@ -1,7 +1,9 @@
 #include "../project/ProjectFiles.h"
 #include "EngineTestSupport.h"
 
+#include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/project/ostrel_ProjectManager.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
 
@@ -349,4 +351,54 @@ TEST_F (TemporaryFileManagerTests, EditPurgeKeepsProxiesAndNumberedRenders)
     EXPECT_TRUE (proxy.exists());
     EXPECT_TRUE (render.exists()) << "a non-zero hash reads as an item number and is kept";
     EXPECT_TRUE (other.exists());
+}
+
+TEST_F (TemporaryFileManagerTests, EditPurgeDeletesTheRendersAndFreezeFilesNothingUses)
+{
+    auto engine = makeEngine();
+    const auto source = temp.file ("media/take.wav");
+    const auto editFolder = engine->getTemporaryFileManager().getTempDirectory().getChildFile ("edit_c_1f");
+    const auto usedRender = editFolder.getChildFile ("render_used.wav");
+
+    // An audio clip inside a folder, one playing a "render_" file, a MIDI clip; an audio track
+    // 12, a folder 14.
+    auto state = juce::ValueTree::fromXml ("<EDIT><TEMPOTRACK/>"
+                                           "<TRACK id='12'><AUDIOCLIP id='1003' source='" + usedRender.getFullPathName() + "' start='0' length='1'/></TRACK>"
+                                           "<FOLDERTRACK id='14'><TRACK id='15'>"
+                                           "  <AUDIOCLIP id='1001' source='" + source.getFullPathName() + "' start='0' length='1'/>"
+                                           "  <MIDICLIP id='1002' start='2' length='1'/></TRACK></FOLDERTRACK></EDIT>");
+    Edit edit (Edit::Options { *engine, state, ProjectItemID (12, 0x1f), Edit::forEditing });
+
+    auto* audioClip = dynamic_cast<AudioClipBase*> (findClipForID (edit, EditItemID::fromRawID (1001)));
+    ASSERT_NE (audioClip, nullptr);
+    const auto clipProxy = audioClip->getProxyFile().getFile();
+
+    const struct
+    {
+        const char* name;
+        bool kept;
+    } files[] = {
+        { "clip_0_1001_abc.wav", false },       // a render the audio clip does not play
+        { "comp_0_999_5.wav", false },          // the clip is gone
+        { "clip_0_1002_5.wav", true },          // a MIDI clip keeps its renders
+        { "trackFreeze_0_12.freeze", false },   // an audio track that is not frozen on its own
+        { "trackFreeze_0_14.freeze", true },    // not an audio track
+        { "trackFreeze_0_77.freeze", true },    // no such track
+        { "proxy_5.wav", true },
+        { "render_unused.wav", false },         // reads as 0: no clip uses it
+        { "render_used.wav", true },            // reads as 0, but a clip plays it
+        { "render_-4417.wav", true },           // a hash reads as an item number
+    };
+
+    for (auto& f : files)
+        makeFile (editFolder.getChildFile (f.name), 0);
+
+    makeFile (clipProxy, 0);
+
+    TemporaryFileManager::purgeOrphanFreezeAndProxyFiles (edit);
+
+    for (auto& f : files)
+        EXPECT_EQ (editFolder.getChildFile (f.name).exists(), f.kept) << f.name;
+
+    EXPECT_TRUE (clipProxy.exists()) << "the render the audio clip plays stays";
 }

@@ -239,4 +239,22 @@ namespace ostrel::engine
 
         return result;
     }
+    //==============================================================================
+    void AutomatableParameter::setParameter (float value, juce::NotificationType notification)
+    {
+        const auto limited = valueRange.snapToLegalValue (value);
+        parameterValue = limited;
+        currentValue = limited;
+
+        if (notification != juce::dontSendNotification && attachedValue != nullptr)
+            *attachedValue = limited;
+    }
+
+    void AutomatableParameter::attachToCurrentValue (juce::CachedValue<float>& value)
+    {
+        attachedValue = &value;
+        const auto v = valueRange.snapToLegalValue (value.get());
+        parameterValue = v;
+        currentValue = v;
+    }
 } // namespace ostrel::engine

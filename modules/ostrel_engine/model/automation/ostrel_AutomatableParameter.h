@@ -113,6 +113,17 @@ namespace ostrel::engine
         /** The value last set on the parameter by a user or controller. */
         float getParameterValue() const noexcept { return parameterValue.load(); }
 
+        /** Sets the value as a user or controller does, limited to the range. With a
+            notification, an attached cached value takes it too (through its undo manager).
+            Message thread. */
+        void setParameter (float value, juce::NotificationType);
+
+        /** Binds the parameter to the plugin property that stores its value: the parameter
+            takes the property's value now, and setParameter() writes it. The cached value must
+            outlive the binding; detach before it goes. */
+        void attachToCurrentValue (juce::CachedValue<float>&);
+        void detachFromCurrentValue() noexcept { attachedValue = nullptr; }
+
         const juce::NormalisableRange<float>& getRange() const noexcept { return valueRange; }
 
         /** True while at least one automation source (curve points, modifiers) drives the value. */
@@ -154,6 +165,7 @@ namespace ostrel::engine
     private:
         juce::NormalisableRange<float> valueRange;
         std::atomic<float> currentValue { 0.0f }, parameterValue { 0.0f };
+        juce::CachedValue<float>* attachedValue = nullptr;
         std::atomic<int> activeSourceCount { 0 };
         std::unique_ptr<AutomationCurve> curve;
         mutable juce::ReferenceCountedArray<ModifierAssignment> knownAssignments;

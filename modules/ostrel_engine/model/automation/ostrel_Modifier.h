@@ -1,11 +1,28 @@
 #pragma once
 
+#include <ostrel_core/time/ostrel_Time.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/selection/ostrel_Selectable.h>
 
 namespace ostrel::engine
 {
+    /** The clock of a modifier that moves with the play position (LFO, step, random and
+        breakpoint-oscillator modifiers). The modifier registers it with its edit when it is set
+        up (Edit::addModifierTimer) and removes it in its destructor (Edit::removeModifierTimer);
+        the playback and render threads advance it once per processed block.
+    */
+    class ModifierTimer
+    {
+    public:
+        virtual ~ModifierTimer() = default;
+
+        /** Moves the modifier on to a block at editTime of numSamples samples. Called on a
+            processing thread with the edit's timer list locked: it must not add or remove timers. */
+        virtual void advance (core::TimePosition editTime, int numSamples) = 0;
+    };
+
+    //==============================================================================
     /** A modulation source that lives on a track or in a rack and drives automatable
         parameters. The kinds (LFO, step, random, envelope follower, breakpoint oscillator,
         MIDI tracker) derive from it.

@@ -1,4 +1,5 @@
 #include "ostrel_Clip.h"
+#include "ostrel_WaveAudioClip.h"
 
 #include <cmath>
 #include <map>
@@ -474,6 +475,9 @@ namespace ostrel::engine
 
         if (type == IDs::MARKERCLIP)
             return new MarkerClip (v, id, owner);
+
+        if (type == IDs::AUDIOCLIP)
+            return new WaveAudioClip (v, id, owner);
 
         // The other kinds of clip are made here as their classes join the engine.
         return {};

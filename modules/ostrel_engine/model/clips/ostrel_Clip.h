@@ -80,6 +80,10 @@ namespace ostrel::engine
         /** Told when the tempo, key or chord context of the edit changed. */
         virtual void musicalContextChanged() {}
 
+        /** Told that the edit's source files may have moved: a clip that plays a file looks its
+            "source" up again. */
+        virtual void sourceReferenceChanged() {}
+
         virtual bool isMidi() const = 0;
 
         /** Whether the clip may be put into the owner. */

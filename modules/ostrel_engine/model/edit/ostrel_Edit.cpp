@@ -4,13 +4,20 @@
 #include <cmath>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <limits>
+#include <thread>
 #include <ostrel_engine/control_surfaces/ostrel_ExternalControllerManager.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationRecordManager.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterChangeHandler.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterControlMappings.h>
+#include <ostrel_engine/audio_files/ostrel_AudioFile.h>
+#include <ostrel_engine/model/automation/ostrel_Modifier.h>
+#include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
+#include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
+#include <ostrel_engine/model/edit/ostrel_TempoSetting.h>
+#include <ostrel_engine/model/edit/ostrel_TimeSigSetting.h>
 #include <ostrel_engine/model/edit/ostrel_EditFileOperations.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/model/edit/ostrel_LaunchQuantisation.h>
@@ -31,6 +38,10 @@
 #include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
 #include <ostrel_engine/playback/devices/ostrel_InputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_InputDeviceInstance.h>
+#include <ostrel_engine/playback/devices/ostrel_MidiOutputDevice.h>
+#include <ostrel_engine/playback/devices/ostrel_PhysicalMidiInputDevice.h>
+#include <ostrel_engine/playback/devices/ostrel_WaveOutputDevice.h>
+#include <ostrel_engine/playback/ostrel_DeviceManager.h>
 #include <ostrel_engine/playback/devices/ostrel_VirtualMidiInputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_WaveInputDevice.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
@@ -781,9 +792,13 @@ namespace ostrel::engine
 
         globalMacros = std::make_unique<GlobalMacros> (*this, state);
 
-        // Tempo and key
+        // Tempo and key; an older edit keeps its opening tempo elsewhere.
+        const bool hadTempoSequence = state.getChildWithName (IDs::TEMPOSEQUENCE).isValid();
         pitchSequence.initialise (*this, state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr));
         tempoSequence.setState (state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr));
+
+        if (! hadTempoSequence)
+            loadOldTimeSigInfo();
 
         // Transport settings
         timecodeFormat.referTo (state, IDs::timecodeFormat, nullptr, TimecodeDisplayFormat { 1 });
@@ -803,6 +818,9 @@ namespace ostrel::engine
         videoOffset.referTo (video, IDs::videoOffset, &undoManager);
         videoMuted.referTo (video, IDs::videoMuted, nullptr);
         videoSource.referTo (video, IDs::videoSource, nullptr);
+
+        if (! video.hasProperty (IDs::videoSource))
+            loadOldVideoInfo (video);
 
         // Click track
         auto click = state.getOrCreateChildWithName (IDs::CLICKTRACK, nullptr);
@@ -1032,8 +1050,9 @@ namespace ostrel::engine
     //==============================================================================
     juce::String Edit::getName() const
     {
-        // The name is that of the edit's project item. Projects can't look their items up yet,
-        // so the name is empty.
+        if (auto item = getProjectItemForEdit (*this))
+            return item->getName();
+
         return {};
     }
 
@@ -1212,8 +1231,532 @@ namespace ostrel::engine
 
                                    return true; });
 
+        // Rack types hold no plugins of their own yet: the racks' plugins are told here once
+        // the rack types list them.
+
         for (auto* p : masterPluginList->getPlugins())
             p->followMirroredPlugin (changedPlugin);
+    }
+
+    //==============================================================================
+    namespace
+    {
+        /** The first clip of each clip slot of the track that holds one; the slot list is not
+            made for this. */
+        juce::Array<Clip*> getClipSlotClips (AudioTrack& track)
+        {
+            static const juce::Identifier clipSlotsType ("CLIPSLOTS");
+            juce::Array<Clip*> clips;
+
+            if (track.state.getChildWithName (clipSlotsType).isValid())
+                for (auto* slot : track.getClipSlotList().getClipSlots())
+                    if (auto slotClips = slot->getClips(); ! slotClips.isEmpty())
+                        clips.add (slotClips.getFirst());
+
+            return clips;
+        }
+
+        /** Calls the function on each audio clip of the clip tracks of the edit, folders'
+            contents included, until it returns false. */
+        void forEachAudioClip (const Edit& edit, const std::function<bool (AudioClipBase&)>& visit)
+        {
+            for (auto* t : getTracksOfType<ClipTrack> (edit, true))
+                for (auto* c : t->getClips())
+                    if (auto* audioClip = dynamic_cast<AudioClipBase*> (c))
+                        if (! visit (*audioClip))
+                            return;
+        }
+    } // namespace
+
+    void Edit::sendSourceFileUpdate()
+    {
+        CRASH_TRACER;
+
+        for (auto* t : getTracksOfType<AudioTrack> (*this, true))
+        {
+            for (auto* c : t->getClips())
+                c->sourceReferenceChanged();
+
+            for (auto* c : getClipSlotClips (*t))
+                c->sourceReferenceChanged();
+        }
+
+        for (auto* p : getAllPlugins (*this, true))
+            p->sourceMediaChanged();
+    }
+
+    void Edit::notifyClipsOfTempoOrPitchChange()
+    {
+        for (auto* t : getTracksOfType<ClipTrack> (*this, true))
+            for (auto* c : t->getClips())
+                c->musicalContextChanged();
+    }
+
+    void Edit::initialiseAllPlugins()
+    {
+        CRASH_TRACER;
+
+        for (auto* p : getAllPlugins (*this, true))
+            p->initialiseFully();
+    }
+
+    bool Edit::areAnyClipsUsingFile (const AudioFile& file)
+    {
+        bool used = false;
+
+        forEachAudioClip (*this, [&] (AudioClipBase& clip)
+                          {
+                              used = clip.isUsingFile (file);
+                              return ! used; });
+
+        return used;
+    }
+
+    void Edit::cancelProxyJobsOfClips()
+    {
+        // Proxy files are not rendered by background jobs yet, so no clip of the edit can
+        // have one running: there is nothing to cancel.
+    }
+
+    //==============================================================================
+    void Edit::replaceModifierTimers (const std::function<bool (std::vector<ModifierTimer*>&)>& change)
+    {
+        const juce::ScopedLock sl (modifierTimerLock);
+
+        const auto current = currentModifierTimerList.load();
+        auto& next = modifierTimers[1 - current];
+        next.timers = modifierTimers[current].timers;
+
+        if (! change (next.timers))
+            return;
+
+        currentModifierTimerList.store (1 - current);
+
+        // A processing thread may still be walking the old list: wait for it to finish. Threads
+        // arriving now see the new list (they let go of the old one without reading it).
+        while (modifierTimers[current].readers.load() != 0)
+            std::this_thread::yield();
+    }
+
+    void Edit::addModifierTimer (ModifierTimer& timer)
+    {
+        replaceModifierTimers ([&timer] (auto& timers)
+        {
+            timers.push_back (&timer);
+            return true;
+        });
+    }
+
+    void Edit::removeModifierTimer (ModifierTimer& timer)
+    {
+        replaceModifierTimers ([&timer] (auto& timers)
+        {
+            auto found = std::find (timers.begin(), timers.end(), &timer);
+
+            if (found == timers.end())
+                return false;
+
+            timers.erase (found);
+            return true;
+        });
+    }
+
+    void Edit::updateModifierTimers (core::TimePosition editTime, int numSamples)
+    {
+        // Lock-free: announce this thread as a reader of the current list, and start again when
+        // a writer switched lists in between (it may be changing the one announced).
+        for (;;)
+        {
+            const auto index = currentModifierTimerList.load();
+            auto& list = modifierTimers[index];
+            list.readers.fetch_add (1);
+
+            if (currentModifierTimerList.load() == index)
+            {
+                for (auto* timer : list.timers)
+                    timer->advance (editTime, numSamples);
+
+                list.readers.fetch_sub (1);
+                return;
+            }
+
+            list.readers.fetch_sub (1);
+        }
+    }
+
+    //==============================================================================
+    void Edit::setTimecodeFormat (TimecodeDisplayFormat newFormat)
+    {
+        if (timecodeFormat.get() != newFormat || ! timecodeFormat.getValueTree().hasProperty (timecodeFormat.getPropertyID()))
+        {
+            // Setting the cached value writes nothing when the value it holds is the same.
+            timecodeFormat.getValueTree().setProperty (timecodeFormat.getPropertyID(),
+                                                       juce::VariantConverter<TimecodeDisplayFormat>::toVar (newFormat),
+                                                       timecodeFormat.getUndoManager());
+        }
+
+        // A selection holding an external plugin is left alone: refreshing it would rebuild
+        // the plugin's open editor.
+        for (auto* sm : SelectionManager::getAllSelectionManagers())
+        {
+            if (sm->getEdit() != this)
+                continue;
+
+            bool holdsExternalPlugin = false;
+
+            for (auto* selected : sm->getSelectedObjects())
+                if (dynamic_cast<ExternalPlugin*> (selected) != nullptr)
+                    holdsExternalPlugin = true;
+
+            if (! holdsExternalPlugin)
+                sm->markChanged();
+        }
+
+        auto& controllerManager = engine.getExternalControllerManager();
+
+        if (controllerManager.getCurrentEdit() == this)
+            controllerManager.editPositionChanged (this, transportControl->getPosition());
+    }
+
+    namespace
+    {
+        const juce::Identifier auxBusNameType ("NAME"), auxBusProperty ("bus"), auxBusNameProperty ("name");
+        constexpr int maxAuxBusNameLength = 20;
+    } // namespace
+
+    juce::String Edit::getAuxBusName (int bus) const
+    {
+        if (! auxBusNames.isValid())
+            return {};
+
+        return auxBusNames.getChildWithProperty (auxBusProperty, bus).getProperty (auxBusNameProperty).toString();
+    }
+
+    void Edit::setAuxBusName (int bus, const juce::String& name)
+    {
+        const auto newName = name.substring (0, maxAuxBusNameLength);
+
+        if (getAuxBusName (bus) == newName)
+            return;
+
+        if (! auxBusNames.isValid())
+            auxBusNames = state.getOrCreateChildWithName (IDs::AUXBUSNAMES, &undoManager);
+
+        auto entry = auxBusNames.getChildWithProperty (auxBusProperty, bus);
+
+        if (newName.isNotEmpty())
+        {
+            if (! entry.isValid())
+            {
+                entry = juce::ValueTree (auxBusNameType);
+                entry.setProperty (auxBusProperty, bus, nullptr);
+                auxBusNames.appendChild (entry, nullptr);
+            }
+
+            entry.setProperty (auxBusNameProperty, newName, nullptr);
+        }
+        else if (entry.isValid())
+        {
+            auxBusNames.removeChild (entry, nullptr);
+        }
+    }
+
+    void Edit::setMasterVolume (float value)
+    {
+        if (juce::ReferenceCountedObjectPtr<VolumeAndPanPlugin> plugin = masterVolumePlugin)
+            if (AutomatableParameter::Ptr param = plugin->volParam)
+                param->setParameter (value, juce::sendNotification);
+    }
+
+    void Edit::setMasterPan (float value)
+    {
+        if (juce::ReferenceCountedObjectPtr<VolumeAndPanPlugin> plugin = masterVolumePlugin)
+            if (AutomatableParameter::Ptr param = plugin->panParam)
+                param->setParameter (value, juce::sendNotification);
+    }
+
+    //==============================================================================
+    juce::String Edit::getClickTrackOutputName() const
+    {
+        const auto chosen = clickTrackDevice.get();
+
+        if (chosen == DeviceManager::getDefaultAudioOutDeviceName (false) || chosen == DeviceManager::getDefaultMidiOutDeviceName (false))
+            return chosen;
+
+        if (auto* device = engine.getDeviceManager().findOutputDeviceWithName (chosen))
+            return device->getName();
+
+        return DeviceManager::getDefaultAudioOutDeviceName (false);
+    }
+
+    bool Edit::isClickTrackDevice (OutputDevice& device) const
+    {
+        auto& deviceManager = engine.getDeviceManager();
+        const auto chosen = clickTrackDevice.get();
+
+        if (auto* clickDevice = deviceManager.findOutputDeviceWithName (chosen))
+            return clickDevice == &device;
+
+        const auto defaultID = chosen == DeviceManager::getDefaultMidiOutDeviceName (false) ? deviceManager.defaultMidiOutID
+                                                                                            : deviceManager.defaultWaveOutID;
+        return device.getDeviceID() == defaultID;
+    }
+
+    void Edit::setClickTrackVolume (float gain)
+    {
+        clickTrackGain = juce::jlimit (0.2f, 1.0f, gain);
+        engine.getPropertyStorage().setProperty (SettingID::lastClickTrackLevel, gain);
+    }
+
+    int Edit::getNumCountInBeats() const
+    {
+        // An edit always has a time signature once it is initialised; without one there is
+        // no bar to count in.
+        auto* timeSig = tempoSequence.getTimeSig (0);
+        const int numerator = timeSig != nullptr ? timeSig->numerator.get() : 0;
+
+        switch (static_cast<int> (engine.getPropertyStorage().getProperty (SettingID::countInMode, 0)))
+        {
+            case 1: return numerator;
+            case 2: return numerator * 2;
+            case 3: return timeSig != nullptr ? 2 : 0;
+            case 4: return timeSig != nullptr ? 1 : 0;
+            default: return 0;
+        }
+    }
+
+    //==============================================================================
+    void Edit::setLowLatencyMonitoring (bool enabled, const juce::Array<EditItemID>& pluginsToDisable)
+    {
+        CRASH_TRACER;
+        lowLatencyMonitoring = enabled;
+
+        auto& audioDeviceManager = engine.getDeviceManager().deviceManager;
+        auto setup = audioDeviceManager.getAudioDeviceSetup();
+        auto* device = audioDeviceManager.getCurrentAudioDevice();
+
+        if (enabled)
+        {
+            if (device != nullptr && setup.sampleRate > 0.0)
+            {
+                normalLatencyBufferSizeSeconds = setup.bufferSize / setup.sampleRate;
+                const auto lowLatencyMs = static_cast<double> (engine.getPropertyStorage().getProperty (SettingID::lowLatencyBuffer, 5.8));
+                setup.bufferSize = juce::roundToInt (lowLatencyMs / 1000.0 * setup.sampleRate);
+            }
+            else
+            {
+                normalLatencyBufferSizeSeconds = 0.0;
+            }
+
+            disableLowLatencyPlugins (pluginsToDisable);
+        }
+        else
+        {
+            disableLowLatencyPlugins ({});
+            setup.bufferSize = juce::roundToInt (setup.sampleRate * normalLatencyBufferSizeSeconds);
+        }
+
+        if (device == nullptr)
+            return;
+
+        if (enabled)
+        {
+            if (setup.bufferSize >= device->getCurrentBufferSizeSamples())
+                return;
+
+            for (auto size : device->getAvailableBufferSizes())
+            {
+                if (size >= setup.bufferSize)
+                {
+                    setup.bufferSize = size;
+                    break;
+                }
+            }
+        }
+        else if (setup.bufferSize <= 0)
+        {
+            // No device was open when the mode was switched on: there is no length to go back to.
+            return;
+        }
+
+        const bool wasPlaying = transportControl->isPlaying();
+        transportControl->freePlaybackContext();
+        [[maybe_unused]] const auto error = audioDeviceManager.setAudioDeviceSetup (setup, false);
+        transportControl->ensureContextAllocated (false);
+
+        if (wasPlaying)
+            transportControl->play (true);
+    }
+
+    void Edit::disableLowLatencyPlugins (const juce::Array<EditItemID>& ids)
+    {
+        for (auto* p : getAllPlugins (*this, false))
+        {
+            if (ids.contains (p->itemID))
+                p->setEnabled (false);
+            else if (pluginsDisabledForLowLatency.contains (p->itemID))
+                p->setEnabled (true);
+        }
+
+        pluginsDisabledForLowLatency = ids;
+    }
+
+    //==============================================================================
+    std::shared_ptr<MidiInputDevice> Edit::getTimecodeSourceDevice() const
+    {
+        auto& deviceManager = engine.getDeviceManager();
+
+        if (auto device = deviceManager.findMidiInputDeviceForID (midiTimecodeSourceDevice.get()))
+            return device;
+
+        return deviceManager.getMidiInDevice (0);
+    }
+
+    namespace
+    {
+        /** Stores the device's identifier in the cached value, or removes the property for none. */
+        void storeMidiInputChoice (juce::CachedValue<juce::String>& choice, const std::shared_ptr<MidiInputDevice>& device)
+        {
+            if (device != nullptr)
+            {
+                choice = device->getDeviceID();
+            }
+            else
+            {
+                choice.getValueTree().removeProperty (choice.getPropertyID(), nullptr);
+                choice.resetToDefault();
+            }
+        }
+    } // namespace
+
+    void Edit::setTimecodeSourceDevice (std::shared_ptr<MidiInputDevice> device)
+    {
+        storeMidiInputChoice (midiTimecodeSourceDevice, device);
+        updateMidiTimecodeDevices();
+        restartPlayback();
+    }
+
+    void Edit::setMidiMachineControlSourceDevice (std::shared_ptr<MidiInputDevice> device)
+    {
+        storeMidiInputChoice (midiMachineControlSourceDevice, device);
+        updateMidiTimecodeDevices();
+        restartPlayback();
+    }
+
+    void Edit::setMidiTimecodeSourceEnabled (bool enabled)
+    {
+        if (enabled == midiTimecodeEnabled.get())
+            return;
+
+        midiTimecodeEnabled = enabled;
+
+        if (enabled)
+        {
+            if (auto device = getTimecodeSourceDevice())
+            {
+                setTimecodeSourceDevice (device);
+                return;
+            }
+
+            engine.getUIBehaviour().showWarningMessage (TRANS ("No MIDI input was selected to be the timecode source"));
+        }
+
+        updateMidiTimecodeDevices();
+        restartPlayback();
+    }
+
+    std::shared_ptr<MidiOutputDevice> Edit::getMidiMachineControlDestDevice() const
+    {
+        const auto outputs = engine.getDeviceManager().getMidiOutDevices();
+
+        for (auto i = outputs.size(); i-- > 0;)
+            if (outputs[i]->deviceInfo.identifier == midiMachineControlDestDevice.get())
+                return outputs[i];
+
+        return {};
+    }
+
+    void Edit::updateMidiTimecodeDevices()
+    {
+        auto& deviceManager = engine.getDeviceManager();
+
+        for (auto& input : deviceManager.getMidiInDevices())
+        {
+            if (auto* physical = dynamic_cast<PhysicalMidiInputDevice*> (input.get()))
+            {
+                const auto& id = physical->getDeviceID();
+                physical->acceptsTimecode = midiTimecodeEnabled.get() && id == midiTimecodeSourceDevice.get();
+                physical->acceptsMachineControl = id == midiMachineControlSourceDevice.get();
+                physical->ignoresHours = midiTimecodeIgnoringHours.get();
+            }
+        }
+
+        const auto outputs = deviceManager.getMidiOutDevices();
+
+        for (auto i = outputs.size(); i-- > 0;)
+        {
+            auto& output = *outputs[i];
+            output.sendsMachineControl = output.deviceInfo.identifier == midiMachineControlDestDevice.get();
+
+            if (output.isEnabled())
+                output.setMachineControlSourceEdit (this);
+        }
+    }
+
+    //==============================================================================
+    void Edit::loadOldTimeSigInfo()
+    {
+        CRASH_TRACER;
+        static const juce::Identifier timecodeType ("TIMECODETYPE"), sectionType ("SECTION");
+
+        auto oldInfo = state.getChildWithName (timecodeType);
+
+        if (! oldInfo.isValid())
+            return;
+
+        if (auto xml = oldInfo.createXml())
+        {
+            const juce::XmlElement* source = xml.get();
+
+            if (auto* first = xml->getFirstChildElement(); first != nullptr && first->hasTagName (sectionType.toString()))
+                source = first;
+
+            if (auto* tempo = tempoSequence.getTempo (0))
+                tempo->set (core::BeatPosition(), source->getDoubleAttribute ("bpm", 120.0), 0.0f, false);
+
+            if (auto* timeSig = tempoSequence.getTimeSig (0))
+            {
+                timeSig->setSignatureText (source->getStringAttribute ("timeSignature", "4/4"));
+                timeSig->triplets = source->getBoolAttribute ("triplets", false);
+            }
+        }
+
+        state.removeChild (oldInfo, nullptr);
+    }
+
+    void Edit::loadOldVideoInfo (const juce::ValueTree& videoState)
+    {
+        CRASH_TRACER;
+        static const juce::Identifier videoFileProperty ("videoFile");
+
+        const auto path = videoState.getProperty (videoFileProperty).toString();
+
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return;
+
+        const juce::File file (path);
+
+        if (! file.existsAsFile())
+            return;
+
+        const auto projectID = getProjectItemID().getProjectID();
+        auto project = projectID != 0 ? engine.getProjectManager().getProject (projectID) : nullptr;
+
+        if (project == nullptr)
+            return;
+
+        if (auto item = project->createNewItem (file, "video", file.getFileNameWithoutExtension(), {}, ProjectItem::Category::video, false))
+            videoSource = item->getID();
     }
 
     void Edit::warnOfWastedMidiMessages (InputDevice* device, Track* track)

@@ -23,6 +23,7 @@ namespace ostrel::engine
 {
     class ARADocumentHolder;
     class ArrangerTrack;
+    class AudioFile;
     class AudioTrack;
     class AutomatableParameter;
     class AutomationRecordManager;
@@ -36,6 +37,10 @@ namespace ostrel::engine
     class MarkerManager;
     class MarkerTrack;
     class MasterTrack;
+    class MidiInputDevice;
+    class MidiOutputDevice;
+    class ModifierTimer;
+    class OutputDevice;
     class ParameterChangeHandler;
     class ParameterControlMappings;
     class Plugin;
@@ -262,8 +267,111 @@ namespace ostrel::engine
             while the edit loads). */
         void pluginChanged (Plugin&);
 
-        /** Tells every plugin of the tracks and of the master list that the plugin changed. */
+        /** Tells every plugin of the tracks (with their clips), of the racks and of the master
+            list that the plugin changed, so that the plugins mirroring it can follow. */
         void sendMirrorUpdateToAllPlugins (Plugin&);
+
+        //==============================================================================
+        /** The source files of the edit may have moved: every clip of the audio tracks (timeline,
+            then clip slots) looks its source up again, then every plugin of the edit, the master
+            volume plugin included, hears that its source media changed. */
+        void sendSourceFileUpdate();
+
+        /** Tells every clip of the clip tracks that the tempo, key or chords changed. */
+        void notifyClipsOfTempoOrPitchChange();
+
+        /** Brings every plugin of the edit, the master volume plugin included, fully up, as a
+            render needs it. */
+        void initialiseAllPlugins();
+
+        /** True when an audio clip of the edit plays the file, as its source or as its proxy. */
+        bool areAnyClipsUsingFile (const AudioFile&);
+
+        /** Cancels the proxy renders still running for the audio clips of the edit. */
+        void cancelProxyJobsOfClips();
+
+        /** The clocks of the position-driven modifiers, advanced in registration order once per
+            processed block. Adding and removing may happen on any thread; a timer may be added
+            twice, and removing takes out its first entry. */
+        void addModifierTimer (ModifierTimer&);
+        void removeModifierTimer (ModifierTimer&);
+        void updateModifierTimers (core::TimePosition editTime, int numSamples);
+
+        //==============================================================================
+        /** Stores the format (without undo) when it differs, then has the edit's selections and
+            the control surfaces show positions again. */
+        void setTimecodeFormat (TimecodeDisplayFormat);
+
+        /** The name of the aux bus; empty when it has none. */
+        juce::String getAuxBusName (int bus) const;
+
+        /** Names the aux bus with the first 20 characters of the text; an empty text removes the
+            name. Only the making of the "AUXBUSNAMES" element is undoable. */
+        void setAuxBusName (int bus, const juce::String&);
+
+        /** Set the master fader's volume or pan parameter, in the parameter's own units. */
+        void setMasterVolume (float);
+        void setMasterPan (float);
+
+        //==============================================================================
+        /** The name of the output the click plays to: one of the default-output names, or the
+            chosen device's name while it exists, else the default audio output's name. */
+        juce::String getClickTrackOutputName() const;
+
+        /** Whether the click plays to this output device. */
+        bool isClickTrackDevice (OutputDevice&) const;
+
+        /** Keeps the gain, limited to 0.2..1.0, as the click level, and the gain as it is as the
+            "lastClickTrackLevel" setting. */
+        void setClickTrackVolume (float gain);
+
+        /** The number of beats of the count-in that the "countInMode" setting asks for; 0 for
+            none, and when the tempo sequence has no time signature. */
+        int getNumCountInBeats() const;
+
+        //==============================================================================
+        /** Switches low-latency monitoring: on, the audio device runs with the
+            "lowLatencyBuffer" length (when it ran with more) and the listed plugins are off; off,
+            the device gets back the length it had and those plugins are on again. A playing
+            transport plays on after the device was set up again. */
+        void setLowLatencyMonitoring (bool enabled, const juce::Array<EditItemID>& pluginsToDisable);
+        bool isLowLatencyMonitoring() const noexcept { return lowLatencyMonitoring; }
+
+        /** Disables the listed plugins and enables again those a previous call disabled that the
+            list no longer holds; the master volume plugin is left alone. */
+        void disableLowLatencyPlugins (const juce::Array<EditItemID>&);
+
+        //==============================================================================
+        /** The MIDI input chosen as the timecode source, else the first MIDI input; null when
+            there is no MIDI input. */
+        std::shared_ptr<MidiInputDevice> getTimecodeSourceDevice() const;
+
+        /** Chooses the MIDI input that timecode is read from (none removes the choice), then
+            updates the devices and asks for a new playback graph. */
+        void setTimecodeSourceDevice (std::shared_ptr<MidiInputDevice>);
+
+        /** Switches following MIDI timecode. Switching on picks a timecode source when none is
+            chosen; with no MIDI input the user is warned. */
+        void setMidiTimecodeSourceEnabled (bool);
+
+        /** Chooses the MIDI input whose machine-control messages the edit obeys (none removes
+            the choice), then updates the devices and asks for a new playback graph. */
+        void setMidiMachineControlSourceDevice (std::shared_ptr<MidiInputDevice>);
+
+        /** The MIDI output (the last one matching) that machine control is sent to; null when none. */
+        std::shared_ptr<MidiOutputDevice> getMidiMachineControlDestDevice() const;
+
+        /** Gives the engine's MIDI devices the edit's timecode and machine-control choices. */
+        void updateMidiTimecodeDevices();
+
+        //==============================================================================
+        /** Takes the opening tempo and time signature of an older edit from its "TIMECODETYPE"
+            element, which is then removed. */
+        void loadOldTimeSigInfo();
+
+        /** Makes the video file named by an older edit's "videoFile" property a "video" item of
+            the edit's project and the edit's video. */
+        void loadOldVideoInfo (const juce::ValueTree& videoState);
 
         /** Sets every track's audible flag from its mute and solo settings and those of the
             other tracks. */
@@ -334,12 +442,12 @@ namespace ostrel::engine
             constructed, and never rebuilds an edit whose role has the noPlayback bit. */
         void restartPlayback();
 
+        /** Carries out a pending playback restart now instead of at the timer's tick. */
+        void carryOutPendingRestart();
+
         /** The clip elements of the edit's clip tracks whose "linkID" is the text; the index is
             rebuilt on the first look-up after a clip or a link changed. */
         juce::Array<juce::ValueTree> getClipsInLinkGroup (const juce::String& linkID);
-
-        /** Carries out a pending playback restart now instead of at the timer's tick. */
-        void carryOutPendingRestart();
 
         /** The length of the edit as last worked out; emptied by every change that can move its end. */
         std::optional<core::TimeDuration> cachedLength;
@@ -538,6 +646,28 @@ namespace ostrel::engine
         std::unique_ptr<EditChangeResetterTimer> editChangeResetterTimer;
         juce::ValueTree automapState;
         std::atomic<int> activeRenderCount { 0 };
+
+        // The modifier clocks, in two lists the processing threads read without locking: a
+        // writer (holding modifierTimerLock) fills the list not in use, makes it the current
+        // one and waits until no thread still walks the other, so a removed timer is never
+        // called once removeModifierTimer returns.
+        struct ModifierTimerList
+        {
+            std::vector<ModifierTimer*> timers;
+            std::atomic<int> readers { 0 };
+        };
+
+        ModifierTimerList modifierTimers[2];
+        std::atomic<int> currentModifierTimerList { 0 };
+        juce::CriticalSection modifierTimerLock;
+
+        void replaceModifierTimers (const std::function<bool (std::vector<ModifierTimer*>&)>&);
+
+        // Low-latency monitoring.
+        bool lowLatencyMonitoring = false;
+        juce::Array<EditItemID> pluginsDisabledForLowLatency;
+        double normalLatencyBufferSizeSeconds = 0.0;
+
         bool changedSinceSaved = false;
         int undoTransactionInhibitors = 0;
 

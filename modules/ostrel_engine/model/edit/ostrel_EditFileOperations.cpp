@@ -491,25 +491,11 @@ namespace ostrel::engine
 
     juce::String getEditName (const Edit& edit)
     {
-        if (auto item = getProjectItemForEdit (edit))
-            return item->getName();
-
         return edit.getName();
     }
 
     core::TimeDuration getEditLength (Edit& edit)
     {
-        if (! edit.cachedLength.has_value())
-        {
-            double end = 0.0;
-
-            for (auto* track : getTracksOfType<ClipTrack> (edit, true))
-                for (auto* clip : track->getClips())
-                    end = std::max (end, clip->getPosition().getEnd().inSeconds());
-
-            edit.cachedLength = core::TimeDuration::fromSeconds (end);
-        }
-
-        return *edit.cachedLength;
+        return edit.getLength();
     }
 } // namespace ostrel::engine

@@ -599,8 +599,7 @@ namespace ostrel::engine
 
     void TempoSequence::handleAsyncUpdate()
     {
-        // This is where the edit's clips are to hear of the new map
-        // (Edit::notifyClipsOfTempoOrPitchChange), once the edit has that operation.
+        edit.notifyClipsOfTempoOrPitchChange();
         changed();
     }
 } // namespace ostrel::engine

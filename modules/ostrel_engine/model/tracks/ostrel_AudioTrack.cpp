@@ -1034,6 +1034,11 @@ namespace ostrel::engine
                 if (auto* freezePoint = dynamic_cast<FreezePointPlugin*> (point.get()))
                     freezePoint->updateFreezePosition();
 
+            // Placing the point asks for a freeze, which is this one: dropping that request keeps
+            // a render that leaves no file from starting itself again and again.
+            if (freezeUpdater != nullptr)
+                freezeUpdater->freezeRequested = false;
+
             edit.carryOutPendingRestart();
         }
 

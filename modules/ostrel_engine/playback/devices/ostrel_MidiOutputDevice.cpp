@@ -1,6 +1,7 @@
 #include "ostrel_MidiOutputDevice.h"
 
 #include <ostrel_engine/midi/ostrel_MidiProgramManager.h>
+#include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 
 namespace ostrel::engine
@@ -25,6 +26,16 @@ namespace ostrel::engine
 
         enabled = shouldBeEnabled;
         changed();
+    }
+
+    void MidiOutputDevice::setMachineControlSourceEdit (Edit* edit)
+    {
+        machineControlEdit = edit;
+    }
+
+    Edit* MidiOutputDevice::getMachineControlSourceEdit() const
+    {
+        return dynamic_cast<Edit*> (machineControlEdit.get());
     }
 
     int MidiOutputDevice::getProgramNameSetIndex() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <ostrel_engine/playback/devices/ostrel_OutputDevice.h>
 
 namespace ostrel::engine
 {
     class ControlSurface;
+    class Edit;
 
     /** An output to one MIDI port; enabled from construction. */
     class MidiOutputDevice : public OutputDevice
@@ -31,6 +33,18 @@ namespace ostrel::engine
 
         /** The control surface that uses this port, or null. */
         ControlSurface* controlSurface = nullptr;
+
+        /** Whether an edit sends machine-control messages through this port. */
+        std::atomic<bool> sendsMachineControl { false };
+
+        /** The edit whose transport the machine-control messages follow; null for none. */
+        void setMachineControlSourceEdit (Edit*);
+        Edit* getMachineControlSourceEdit() const;
+
+    private:
+        juce::WeakReference<Selectable> machineControlEdit;
+
+    public:
 
     private:
         JUCE_DECLARE_NON_COPYABLE (MidiOutputDevice)

@@ -28,11 +28,16 @@ namespace ostrel::engine
             volParam = addParam ("volume", TRANS ("Volume"), { 0.0f, 1.0f });
             panParam = addParam ("pan", TRANS ("Pan"), { -1.0f, 1.0f });
         }
+
+        volParam->attachToCurrentValue (volume);
+        panParam->attachToCurrentValue (pan);
     }
 
     VolumeAndPanPlugin::~VolumeAndPanPlugin()
     {
         notifyListenersOfDeletion();
+        volParam->detachFromCurrentValue();
+        panParam->detachFromCurrentValue();
     }
 
     juce::ValueTree VolumeAndPanPlugin::create()

@@ -41,6 +41,18 @@ TEST_F (ClipRangeEditingTests, DeletingARangeOfOneClipRemovesSplitsOrTrimsIt)
     EXPECT_EQ (describeClips (clipTrack (*edit, "a")), "2-6");
 }
 
+TEST_F (ClipRangeEditingTests, DeletingARangeOfOneClipUnfreezesItsTrackFirst)
+{
+    auto edit = loadEdit ("<EDIT><TRACK name='a' frozen='1' frozenIndividually='1'><MIDICLIP id='5001' start='2' length='4'/></TRACK></EDIT>");
+    auto& t = clipTrack (*edit, "a");
+    deleteRegionOfClip (clip (*edit, 5001), range (5, 7));
+
+    EXPECT_FALSE (t.isFrozen (Track::FreezeKind::either));
+    EXPECT_FALSE (static_cast<bool> (t.state.getProperty ("frozen")));
+    EXPECT_FALSE (static_cast<bool> (t.state.getProperty ("frozenIndividually")));
+    EXPECT_EQ (describeClips (t), "2-5");
+}
+
 TEST_F (ClipRangeEditingTests, DeletingFromSelectedClipsWarnsOnlyWhenNoneOverlaps)
 {
     auto edit = loadEdit (oneClip);

@@ -388,6 +388,58 @@ TEST_F (TrackFreezeTests, MovingTheFreezePointOfAFrozenTrackFreezesItAgain)
     EXPECT_EQ (spy.calls.size(), 2u);
 }
 
+TEST_F (TrackFreezeTests, PlacingAFreezePointFreezesItsTrackWhenTheSettingAllows)
+{
+    open ("<EDIT><TRACK name='t'><PLUGIN type='testPlugin' name='a'/><MIDICLIP start='0' length='1'/></TRACK>"
+          "<TRACK name='u'><PLUGIN type='testPlugin' name='b'/><MIDICLIP start='0' length='1'/></TRACK></EDIT>");
+    zephlan::test::runMessageLoopFor (30);
+    RenderSpy spy;
+
+    audio ("t").pluginList.insertPlugin (FreezePointPlugin::create(), -1);
+    EXPECT_TRUE (zephlan::test::runMessageLoopUntil ([&] { return audio ("t").isFrozen (Track::FreezeKind::individual); }));
+    EXPECT_EQ (describePlugins (audio ("t")), "a* F");
+
+    engine->getPropertyStorage().setProperty (SettingID::autoFreeze, false);
+    audio ("u").pluginList.insertPlugin (FreezePointPlugin::create(), -1);
+    zephlan::test::runMessageLoopFor (60);
+    EXPECT_FALSE (audio ("u").isFrozen (Track::FreezeKind::individual));
+    EXPECT_EQ (spy.calls.size(), 1u);
+}
+
+TEST_F (TrackFreezeTests, APluginAddedBeforeTheFreezePointFreezesTheTrackAgain)
+{
+    setFreezePointSetting (2);
+    open ("<EDIT><TRACK name='t'><PLUGIN type='testPlugin' name='a'/><MIDICLIP start='0' length='1'/></TRACK></EDIT>");
+    zephlan::test::runMessageLoopFor (30);
+    RenderSpy spy;
+    auto& t = audio ("t");
+
+    t.setFrozen (true, Track::FreezeKind::individual);
+    ASSERT_EQ (describePlugins (t), "a* F");
+    zephlan::test::runMessageLoopFor (30);
+
+    auto added = juce::ValueTree ("PLUGIN", { { "type", "testPlugin" }, { "name", "b" } });
+    t.pluginList.insertPlugin (added, 0);
+    EXPECT_TRUE (zephlan::test::runMessageLoopUntil ([&] { return spy.calls.size() == 2; }));
+    EXPECT_TRUE (t.isFrozen (Track::FreezeKind::individual));
+    EXPECT_EQ (describePlugins (t), "b* a* F");
+}
+
+TEST_F (TrackFreezeTests, AFreezeThatLeavesNoFileIsNotTriedAgainByItself)
+{
+    open ("<EDIT><TRACK name='t'><PLUGIN type='testPlugin' name='a'/></TRACK></EDIT>");
+    zephlan::test::runMessageLoopFor (30);
+    RenderSpy spy;
+    spy.writeNothing = true;
+
+    audio ("t").setFrozen (true, Track::FreezeKind::individual);
+    zephlan::test::runMessageLoopFor (100);
+
+    EXPECT_EQ (spy.calls.size(), 1u);
+    EXPECT_EQ (ui->messages, juce::StringArray { "Nothing to freeze" });
+    EXPECT_FALSE (audio ("t").isFrozen (Track::FreezeKind::individual));
+}
+
 TEST_F (TrackFreezeTests, TheLengthIncludesEveryTrackThatFeedsInRecursively)
 {
     open ("<EDIT>"

@@ -1,0 +1,24 @@
+#include "ostrel_WaveAudioClip.h"
+
+namespace ostrel::engine
+{
+    WaveAudioClip::WaveAudioClip (const juce::ValueTree& v, EditItemID id, ClipOwner& owner)
+        : AudioClipBase (v, id, Type::wave, owner)
+    {
+    }
+
+    WaveAudioClip::~WaveAudioClip()
+    {
+        notifyListenersOfDeletion();
+    }
+
+    juce::Colour WaveAudioClip::getDefaultColour() const
+    {
+        return juce::Colours::red.withHue (2.0f / 3.0f);
+    }
+
+    juce::String WaveAudioClip::getSelectableDescription()
+    {
+        return TRANS ("Audio Clip") + " - \"" + getName() + "\"";
+    }
+} // namespace ostrel::engine
