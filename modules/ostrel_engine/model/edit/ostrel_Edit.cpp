@@ -36,6 +36,7 @@
 #include <ostrel_engine/model/tracks/ostrel_TrackList.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackOutput.h>
 #include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
+#include <ostrel_engine/plugins/internal/ostrel_RackType.h>
 #include <ostrel_engine/playback/devices/ostrel_InputDevice.h>
 #include <ostrel_engine/playback/devices/ostrel_InputDeviceInstance.h>
 #include <ostrel_engine/playback/devices/ostrel_MidiOutputDevice.h>
@@ -1231,8 +1232,9 @@ namespace ostrel::engine
 
                                    return true; });
 
-        // Rack types hold no plugins of their own yet: the racks' plugins are told here once
-        // the rack types list them.
+        for (auto* rack : rackTypes->getTypes())
+            for (auto* p : rack->getPlugins())
+                p->followMirroredPlugin (changedPlugin);
 
         for (auto* p : masterPluginList->getPlugins())
             p->followMirroredPlugin (changedPlugin);

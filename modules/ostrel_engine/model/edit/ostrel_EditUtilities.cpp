@@ -1,5 +1,8 @@
 #include "ostrel_EditUtilities.h"
 
+#include <ostrel_engine/plugins/internal/ostrel_RackType.h>
+#include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
+
 #include <algorithm>
 #include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/automation/ostrel_ModifierList.h>
@@ -277,6 +280,10 @@ namespace ostrel::engine
 
         for (auto* p : edit.getMasterPluginList().getPlugins())
             plugins.addIfNotAlreadyThere (p);
+
+        for (auto* rack : edit.getRackList().getTypes())
+            for (auto* p : rack->getPlugins())
+                plugins.add (p);
 
         if (includeMasterVolume)
             if (auto* masterVolume = edit.getMasterVolumePlugin())

@@ -148,6 +148,26 @@ TEST_F (EditGatheringTests, ItemsAreFoundByIdentifierAcrossTracksAndSlots)
 }
 
 //==============================================================================
+TEST_F (EditGatheringTests, RackPluginsComeAfterTheMasterListAndBeforeTheMasterVolume)
+{
+    edit = loadEdit ("<EDIT><TEMPOTRACK/><MASTERPLUGINS><PLUGIN type='testPlugin' name='pm'/></MASTERPLUGINS>"
+                     "<TRACK name='a'><PLUGIN type='testPlugin' name='p1'/></TRACK>"
+                     "<RACKS><RACK id='7001'><PLUGININSTANCE><PLUGIN type='testPlugin' name='r1'/></PLUGININSTANCE>"
+                     "<PLUGININSTANCE/><PLUGININSTANCE><PLUGIN type='testPlugin' name='r2'/></PLUGININSTANCE></RACK>"
+                     "<RACK id='7002'><PLUGININSTANCE><PLUGIN type='testPlugin' name='r3'/></PLUGININSTANCE></RACK></RACKS></EDIT>");
+
+    auto* masterVolume = edit->getMasterVolumePlugin();
+    EXPECT_EQ (namesOf (asItems (getAllPlugins (*edit, true))), (juce::StringArray { "pm", "p1", "r1", "r2", "r3", masterVolume->getName() }));
+
+    // A rack added later brings its plugins in too.
+    auto racks = edit->state.getChildWithName ("RACKS");
+    racks.appendChild (juce::ValueTree ("RACK", { { "id", 7003 } },
+                                        { juce::ValueTree ("PLUGININSTANCE", {}, { juce::ValueTree ("PLUGIN", { { "type", "testPlugin" }, { "name", "r4" } }) }) }),
+                       nullptr);
+    EXPECT_EQ (namesOf (asItems (getAllPlugins (*edit, false))), (juce::StringArray { "pm", "p1", "r1", "r2", "r3", "r4" }));
+    EXPECT_NE (findPluginForID (*edit, getAllPlugins (*edit, false)[5]->itemID), nullptr);
+}
+
 TEST_F (EditGatheringTests, PluginsModifiersAndAutomatableItemsAreGatheredInTrackOrder)
 {
     edit = loadEdit ("<EDIT><TEMPOTRACK/><MASTERPLUGINS><PLUGIN type='testPlugin' name='pm'/></MASTERPLUGINS>"

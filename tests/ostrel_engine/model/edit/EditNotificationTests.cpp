@@ -17,8 +17,8 @@ namespace
     class EditNotificationTests : public EditServicesFixture
     {
     protected:
-        /** Two audio clips, one of them on a track inside a folder, plugins on tracks and on the
-            master list. */
+        /** Two audio clips, one of them on a track inside a folder, plugins on tracks, on the
+            master list and in a rack (beside an empty place). */
         Edit& loadArrangement()
         {
             const auto a = temp.file ("a.wav").getFullPathName();
@@ -29,7 +29,9 @@ namespace
                              "  <AUDIOCLIP name='topClip' source='" + a + "' start='0' length='2'/></TRACK>"
                              "<FOLDERTRACK name='Folder'><TRACK name='Inner'><PLUGIN type='noticeCounter' name='onInner'/>"
                              "  <AUDIOCLIP name='innerClip' source='" + b + "' start='1' length='3' isReversed='1'/></TRACK></FOLDERTRACK>"
-                             "<MASTERPLUGINS><PLUGIN type='noticeCounter' name='onMaster'/></MASTERPLUGINS></EDIT>");
+                             "<MASTERPLUGINS><PLUGIN type='noticeCounter' name='onMaster'/></MASTERPLUGINS>"
+                             "<RACKS><RACK id='7001' name='Rack'><PLUGININSTANCE x='0.5' y='0.5'>"
+                             "  <PLUGIN type='noticeCounter' name='inRack'/></PLUGININSTANCE><PLUGININSTANCE/></RACK></RACKS></EDIT>");
         }
 
         AudioClipBase* clip (const juce::String& name) const
@@ -58,7 +60,7 @@ namespace
 } // namespace
 
 //==============================================================================
-TEST_F (EditNotificationTests, MirrorUpdatesReachThePluginsOfTracksInFoldersAndOfTheMasterList)
+TEST_F (EditNotificationTests, MirrorUpdatesReachThePluginsOfTracksInFoldersRacksAndTheMasterList)
 {
     loadArrangement();
     auto* changed = plugin ("onTop");
@@ -66,7 +68,7 @@ TEST_F (EditNotificationTests, MirrorUpdatesReachThePluginsOfTracksInFoldersAndO
 
     edit->sendMirrorUpdateToAllPlugins (*changed);
 
-    for (auto* name : { "onTop", "onInner", "onMaster" })
+    for (auto* name : { "onTop", "onInner", "onMaster", "inRack" })
         EXPECT_EQ (plugin (name)->mirrored, juce::Array<Plugin*> { changed }) << name;
 }
 
@@ -84,7 +86,7 @@ TEST_F (EditNotificationTests, SourceFileUpdatesMakeClipsLookTheirFilesUpAgainAn
     edit->sendSourceFileUpdate();
     EXPECT_EQ (inner->getSourceFile().getFile(), temp.file ("moved.wav"));
 
-    for (auto* name : { "onTop", "onInner", "onMaster" })
+    for (auto* name : { "onTop", "onInner", "onMaster", "inRack" })
         EXPECT_EQ (plugin (name)->sourceMediaNotices, 1) << name;
 }
 
@@ -93,7 +95,7 @@ TEST_F (EditNotificationTests, InitialisingAllPluginsReachesEveryPlugin)
     loadArrangement();
     edit->initialiseAllPlugins();
 
-    for (auto* name : { "onTop", "onInner", "onMaster" })
+    for (auto* name : { "onTop", "onInner", "onMaster", "inRack" })
         EXPECT_EQ (plugin (name)->fullInitialisations, 1) << name;
 }
 

@@ -366,6 +366,10 @@ TEST_F (FolderTrackTests, OtherThreadsReadTheCachedPluginsWhileTheyChange)
                                 ++reads;
                             } });
 
+    // The changes start once the reader runs, however busy the machine is.
+    while (reads.load() == 0)
+        std::this_thread::yield();
+
     // The removed plugins stay alive here until the reader stops, so that none is destroyed
     // on the reader's thread when it happens to hold the last reference.
     juce::Array<Plugin::Ptr> removed;
