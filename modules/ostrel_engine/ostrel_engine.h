@@ -18,6 +18,7 @@
 #include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_EngineBehaviour.h>
 #include <ostrel_engine/utilities/ostrel_UIBehaviour.h>
+#include <ostrel_engine/utilities/ostrel_FocusCommands.h>
 #include <ostrel_engine/utilities/ostrel_PropertyStorage.h>
 #include <ostrel_engine/utilities/ostrel_AudioScratchBuffer.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
@@ -156,4 +157,5 @@
 #include <ostrel_engine/selection/ostrel_Selectable.h>
 #include <ostrel_engine/selection/ostrel_SelectableList.h>
 #include <ostrel_engine/selection/ostrel_SelectionManager.h>
+#include <ostrel_engine/selection/ostrel_SelectableClass.h>
 #include <ostrel_engine/timestretch/ostrel_TimeStretch.h>

@@ -12,6 +12,8 @@ namespace ostrel::engine
         const juce::Identifier transportID ("TRANSPORT"), playingID ("playing"), recordingID ("recording"),
             discardRecordingsID ("discardRecordings"), clearDevicesID ("clearDevices"), canSendMMCStopID ("canSendMMCStop"),
             justSendMMCIfEnabledID ("justSendMMCIfEnabled");
+        const juce::Identifier startID ("start"), loopingID ("looping"),
+            allowRecordingIfNoInputsArmedID ("allowRecordingIfNoInputsArmed");
 
         core::TimePosition readTime (const juce::ValueTree& v, const juce::Identifier& id)
         {
@@ -28,6 +30,7 @@ namespace ostrel::engine
         clearDevices.referTo (state, clearDevicesID, nullptr);
         canSendMMCStop.referTo (state, canSendMMCStopID, nullptr);
         justSendMMCIfEnabled.referTo (state, justSendMMCIfEnabledID, nullptr);
+        allowRecordingIfNoInputsArmed.referTo (state, allowRecordingIfNoInputsArmedID, nullptr);
 
         // The two status flags are always present in the tree.
         playing = playing.get();
@@ -42,6 +45,7 @@ namespace ostrel::engine
         , transportState (std::make_unique<TransportState>())
     {
         snapToTimecode.referTo (state, snapToTimecodeID, nullptr, true);
+        looping.referTo (state, loopingID, nullptr, false);
     }
 
     TransportControl::~TransportControl()
@@ -57,6 +61,16 @@ namespace ostrel::engine
     void TransportControl::setPosition (core::TimePosition t)
     {
         state.setProperty (positionID, t.inSeconds(), nullptr);
+    }
+
+    core::TimePosition TransportControl::getStartPosition() const
+    {
+        return readTime (state, startID);
+    }
+
+    void TransportControl::setStartPosition (core::TimePosition t)
+    {
+        state.setProperty (startID, t.inSeconds(), nullptr);
     }
 
     core::TimeRange TransportControl::getLoopRange() const
@@ -96,6 +110,13 @@ namespace ostrel::engine
         transportState->playing = true;
     }
 
+    void TransportControl::record (bool justSendMMC, bool allowWithoutArmedInputs)
+    {
+        transportState->justSendMMCIfEnabled = justSendMMC;
+        transportState->allowRecordingIfNoInputsArmed = allowWithoutArmedInputs;
+        transportState->recording = true;
+    }
+
     void TransportControl::editHasChanged()
     {
         // No playback context is made for an edit yet, so there is no graph to rebuild.
@@ -107,8 +128,12 @@ namespace ostrel::engine
         if ((edit.role & Edit::noPlayback) != 0)
             return;
 
-        // No playback context can be made for an edit yet: the request is only counted.
         ++numContextRequests;
+
+        // No graph can be built for an edit yet: the context holds the input instances and
+        // the play head.
+        if (playbackContext == nullptr)
+            playbackContext = std::make_unique<EditPlaybackContext> (*this);
     }
 
     void TransportControl::freePlaybackContext()

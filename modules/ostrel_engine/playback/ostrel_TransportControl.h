@@ -31,6 +31,7 @@ namespace ostrel::engine
 
             juce::ValueTree state;
             juce::CachedValue<bool> playing, recording, discardRecordings, clearDevices, canSendMMCStop, justSendMMCIfEnabled;
+            juce::CachedValue<bool> allowRecordingIfNoInputsArmed;
 
         private:
             JUCE_DECLARE_NON_COPYABLE (TransportState)
@@ -40,6 +41,9 @@ namespace ostrel::engine
 
         /** Whether positions snap to the timecode grid: "snapToTimecode", default true. */
         juce::CachedValue<bool> snapToTimecode;
+
+        /** Whether playback loops between the loop points: "looping", default false. */
+        juce::CachedValue<bool> looping;
 
         /** The grid positions snap to; the host sets it. */
         TimecodeSnapGrid snapType;
@@ -59,8 +63,16 @@ namespace ostrel::engine
         /** Asks the transport to play: "justSendMMCIfEnabled" takes the flag, then "playing" true. */
         void play (bool justSendMMCIfEnabled);
 
+        /** Asks the transport to record: writes both flags, then "recording" true. */
+        void record (bool justSendMMCIfEnabled, bool allowRecordingIfNoInputsArmed);
+
         core::TimePosition getPosition() const;
         void setPosition (core::TimePosition);
+
+        /** The play-start mark ("start"), where playback begins again when the host resets the
+            cursor on play. */
+        core::TimePosition getStartPosition() const;
+        void setStartPosition (core::TimePosition);
 
         /** The range between the two loop points, the smaller first. */
         core::TimeRange getLoopRange() const;
@@ -71,8 +83,8 @@ namespace ostrel::engine
             to rebuild. */
         void editHasChanged();
 
-        /** Makes the edit's playback context (again when alwaysReallocate is set), unless the
-            edit's role keeps it off the devices. */
+        /** Makes the edit's playback context when there is none (its graph again when
+            alwaysReallocate is set), unless the edit's role keeps it off the devices. */
         void ensureContextAllocated (bool alwaysReallocate = false);
 
         /** Deletes the edit's playback context and its graph; safe when there is none. */

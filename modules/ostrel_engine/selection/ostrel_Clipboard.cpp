@@ -1,5 +1,8 @@
 #include "ostrel_Clipboard.h"
 
+#include <ostrel_engine/project/ostrel_Project.h>
+#include <ostrel_engine/project/ostrel_ProjectManager.h>
+
 namespace ostrel::engine
 {
     namespace
@@ -31,6 +34,28 @@ namespace ostrel::engine
     bool Clipboard::ContentType::pasteIntoEdit (Edit&, EditInsertPoint&, SelectionManager*) const
     {
         return false;
+    }
+
+    bool Clipboard::ProjectItems::pasteIntoProject (Project& target) const
+    {
+        for (auto id : itemIDs)
+        {
+            auto source = target.projectManager.getProjectItem (id);
+
+            if (source == nullptr)
+                continue;
+
+            const auto file = source->getSourceFile();
+
+            if (file == juce::File() || ! file.existsAsFile())
+                continue;
+
+            if (auto newItem = target.createNewItem (file, source->getType(), source->getName(), source->getDescription(),
+                                                     source->getCategory(), false))
+                newItem->copyNameAndDescriptionFrom (*source);
+        }
+
+        return ! itemIDs.empty();
     }
 
     void Clipboard::setContent (std::unique_ptr<ContentType> newContent)

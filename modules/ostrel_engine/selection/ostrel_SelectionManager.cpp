@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/selection/ostrel_Clipboard.h>
+#include <ostrel_engine/selection/ostrel_SelectableClass.h>
 
 namespace ostrel::engine
 {
@@ -51,6 +53,69 @@ namespace ostrel::engine
         // Pasting onto a selection is done by the selectable class of the selected objects;
         // a manager without such a class pastes nothing.
         return false;
+    }
+
+    bool SelectionManager::copySelected()
+    {
+        const juce::ScopedLock sl (lock);
+        auto* selectableClass = SelectableClass::findClassFor (selected[0]);
+
+        if (selectableClass == nullptr)
+            return false;
+
+        auto& clipboard = *Clipboard::getInstance();
+        clipboard.clear();
+
+        SelectableClass::AddClipboardEntryParams params { selected, editViewID != -1 ? getEdit() : nullptr, editViewID, clipboard };
+        selectableClass->addClipboardEntriesFor (params);
+
+        return ! clipboard.isEmpty();
+    }
+
+    bool SelectionManager::cutSelected()
+    {
+        const juce::ScopedLock sl (lock);
+        auto* selectableClass = SelectableClass::findClassFor (selected[0]);
+
+        if (selectableClass == nullptr || ! selectableClass->canCutSelected (selected) || ! copySelected())
+            return false;
+
+        selectableClass->deleteSelected ({ *this, selected, true });
+        return true;
+    }
+
+    void SelectionManager::deleteSelected()
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (auto* selectableClass = SelectableClass::findClassFor (selected[0]))
+            selectableClass->deleteSelected ({ *this, selected, false });
+    }
+
+    void SelectionManager::selectList (const SelectableList& list)
+    {
+        const juce::ScopedLock sl (lock);
+        SelectableList wanted;
+
+        for (auto* s : list)
+        {
+            if (! isLive (s))
+                continue;
+
+            if (auto* selectableClass = SelectableClass::findClassFor (s))
+                if (! selectableClass->canBeSelected (*s))
+                    continue;
+
+            wanted.add (s);
+        }
+
+        if (wanted == selected)
+            return;
+
+        deselectAll();
+
+        for (auto* s : wanted)
+            select (s, true);
     }
 
     juce::Array<SelectionManager*> SelectionManager::getAllSelectionManagers()

@@ -39,6 +39,23 @@ namespace ostrel::engine
         /** Asks the class of the selected objects to paste the clipboard onto them; false when nothing was pasted. */
         bool pasteSelected();
 
+        /** Empties the clipboard and has the class of the first selected object put the
+            selection on it; true when the clipboard then holds something. False, with the
+            clipboard untouched, when nothing is selected, the first object is null or no class
+            serves it. */
+        bool copySelected();
+
+        /** Copies the selection and, when that worked and the class allows cutting, has the class
+            delete it; true when it was cut. */
+        bool cutSelected();
+
+        /** Has the class of the first selected object delete the selection. */
+        void deleteSelected();
+
+        /** Makes the selection the objects of the list that are live and that their class
+            allows, in order; nothing happens when that is the current selection. */
+        void selectList (const SelectableList&);
+
         //==============================================================================
         /** Selects an object. Without addToCurrentSelection the old selection is replaced; an
             object that is already selected then stays and the others go. A null or deleted

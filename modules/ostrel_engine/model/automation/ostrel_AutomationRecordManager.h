@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <ostrel_engine/model/edit/ostrel_AtomicWrapper.h>
 
 namespace ostrel::engine
 {
@@ -16,7 +17,25 @@ namespace ostrel::engine
 
         Edit& edit;
 
+        /** Whether automation curves drive their parameters during playback: "automationRead"
+            of the edit's transport tree, default true. Any thread may read it. */
+        bool isAutomationReadEnabled() const noexcept;
+
+        /** Writes the read switch (without undo) when the value differs. */
+        void setAutomationReadEnabled (bool);
+
+        /** Told when the read or write mode was switched. */
+        struct Listener
+        {
+            virtual ~Listener() = default;
+            virtual void recordingModesChanged() = 0;
+        };
+
+        juce::ListenerList<Listener> listeners;
+
     private:
+        juce::CachedValue<AtomicWrapper<bool>> readingAutomation;
+
         JUCE_DECLARE_NON_COPYABLE (AutomationRecordManager)
     };
 } // namespace ostrel::engine

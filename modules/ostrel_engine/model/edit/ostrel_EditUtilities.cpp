@@ -15,6 +15,9 @@
 #include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_TempoTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackAutomationSpan.h>
+#include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
+#include <ostrel_engine/playback/devices/ostrel_WaveInputDevice.h>
+#include <ostrel_engine/playback/ostrel_EditPlaybackContext.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
 #include <ostrel_engine/selection/ostrel_SelectionManager.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
@@ -855,5 +858,140 @@ namespace ostrel::engine
                 }
             }
         }
+    }
+} // namespace ostrel::engine
+
+namespace ostrel::engine
+{
+    //==============================================================================
+    RecordingParameters createPrepareToRecordParams (EditPlaybackContext& context, core::TimePosition currentPosition,
+                                                     core::TimePosition recordStart)
+    {
+        const auto latestTime = core::TimePosition::fromSeconds (172800.0);
+        const auto preRoll = core::TimeDuration::fromSeconds (0.5);
+        auto& edit = context.edit;
+
+        auto start = recordStart;
+        auto end = std::max (recordStart, latestTime);
+
+        if (edit.recordingPunchInOut.get())
+        {
+            const auto loopPoints = context.transport.getLoopRange();
+            const auto punchIn = loopPoints.getStart(), punchOut = loopPoints.getEnd();
+
+            start = std::max (punchIn - preRoll, start);
+            end = std::max (start, end);
+
+            // With a count-in the play head's loop may already start later than the punch-in.
+            if (edit.getNumCountInBeats() > 0)
+            {
+                if (const auto loop = context.getLoopTimes(); loop.has_value() && loop->getStart() > punchIn)
+                {
+                    start = loop->getStart();
+                    end = std::max (start, end);
+                }
+            }
+
+            // Only a punch-out point still ahead ends the recording.
+            if (punchOut - preRoll > currentPosition)
+            {
+                start = std::min (start, punchOut);
+                end = punchOut;
+            }
+        }
+        else if (auto* playHead = context.getPlayHead(); playHead != nullptr && playHead->isLooping())
+        {
+            if (const auto loop = context.getLoopTimes())
+            {
+                start = loop->getStart();
+                end = std::max (start, end);
+            }
+        }
+
+        RecordingParameters params;
+        params.punchRange = core::TimeRange::between (start, end);
+        return params;
+    }
+
+    juce::Result prepareAndPunchRecord (InputDeviceInstance& instance, EditItemID targetID)
+    {
+        CRASH_TRACER;
+
+        InputDeviceInstance::Destination* destination = nullptr;
+
+        for (auto* d : instance.getDestinations())
+        {
+            if (d->targetID == targetID)
+            {
+                destination = d;
+                break;
+            }
+        }
+
+        if (destination == nullptr)
+            return juce::Result::fail (TRANS ("Input not assigned to this destination"));
+
+        auto& context = instance.context;
+
+        if (! context.transport.isRecording())
+            return juce::Result::fail (TRANS ("Transport must be recording to punch record"));
+
+        if (! destination->recordEnabled.get())
+            return juce::Result::fail (TRANS ("Input must be armed to punch record"));
+
+        // A context that can't play has no play head: its transport's position stands in.
+        const auto start = context.getAudibleTimelineTime().value_or (context.transport.getPosition());
+
+        RecordingParameters params;
+        params.punchRange = core::TimeRange::between (start, std::max (start, core::TimePosition::fromSeconds (172800.0)));
+
+        std::vector<std::unique_ptr<InputDeviceInstance::RecordingContext>> recordingContexts;
+
+        for (auto& prepared : instance.prepareToRecord (params))
+        {
+            if (auto* error = std::get_if<juce::String> (&prepared))
+                return juce::Result::fail (*error);
+
+            recordingContexts.push_back (std::move (std::get<std::unique_ptr<InputDeviceInstance::RecordingContext>> (prepared)));
+        }
+
+        instance.startRecording (std::move (recordingContexts));
+        return juce::Result::ok();
+    }
+
+    bool isAnyInputRecording (const EditPlaybackContext& context)
+    {
+        for (auto* input : context.getAllInputs())
+            if (input->isRecording())
+                return true;
+
+        return false;
+    }
+
+    InputDeviceInstance::Destination* recordFromTrackOutput (AudioTrack& destination, AudioTrack& source)
+    {
+        auto& edit = destination.edit;
+        auto& transport = edit.getTransport();
+        transport.ensureContextAllocated (false);
+
+        auto& sourceDevice = source.getWaveInputDevice();
+        edit.getEditInputDevices().getInstanceStateForInputDevice (sourceDevice);
+
+        auto* context = transport.getCurrentPlaybackContext();
+
+        if (context == nullptr)
+            return nullptr;
+
+        auto* instance = context->getInputFor (&sourceDevice);
+
+        if (instance == nullptr)
+            return nullptr;
+
+        const auto result = instance->setTarget (destination.itemID, false, nullptr);
+
+        if (auto* newDestination = std::get_if<InputDeviceInstance::Destination*> (&result))
+            return *newDestination;
+
+        return nullptr;
     }
 } // namespace ostrel::engine

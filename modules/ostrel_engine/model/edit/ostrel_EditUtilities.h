@@ -6,6 +6,7 @@
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/tracks/ostrel_Track.h>
+#include <ostrel_engine/playback/devices/ostrel_InputDeviceInstance.h>
 #include <ostrel_engine/plugins/ostrel_Plugin.h>
 #include <ostrel_engine/selection/ostrel_SelectableList.h>
 
@@ -174,4 +175,35 @@ namespace ostrel::engine
         touching span) by two points that keep the curve's values at each span's ends. Does
         nothing unless the items hold a clip. */
     void clearAutomationUnderClips (const SelectableList&);
+} // namespace ostrel::engine
+
+namespace ostrel::engine
+{
+    class AudioTrack;
+    class EditPlaybackContext;
+
+    //==============================================================================
+    // Recording. The stretch an input may record into when recording starts, punching one
+    // input in while the transport records, and recording one track's output on another.
+
+    /** The range every input of the context prepares its recording with: recordStart to 48
+        hours, cut to the loop points (with half a second of pre-roll) when the edit punches in
+        and out, or starting at the play head's loop while it loops. No targets, so each input
+        prepares every armed destination. */
+    RecordingParameters createPrepareToRecordParams (EditPlaybackContext&, core::TimePosition currentPosition,
+                                                     core::TimePosition recordStart);
+
+    /** Starts the input recording into the target from the current play position, while the
+        transport already records. Fails, changing nothing, when the input doesn't feed the
+        target, the transport doesn't record, the target isn't armed, or the input can't prepare
+        (with its first error). */
+    juce::Result prepareAndPunchRecord (InputDeviceInstance&, EditItemID targetID);
+
+    /** True when some wave or MIDI input of the context records. */
+    bool isAnyInputRecording (const EditPlaybackContext&);
+
+    /** Makes the destination track a target of the source track's own audio input, making the
+        edit's playback context and the device's stored state when missing. Null when the
+        context has no instance of that input, or the input refuses the target. */
+    InputDeviceInstance::Destination* recordFromTrackOutput (AudioTrack& destination, AudioTrack& source);
 } // namespace ostrel::engine

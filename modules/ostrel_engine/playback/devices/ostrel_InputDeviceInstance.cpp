@@ -1,6 +1,7 @@
 #include "ostrel_InputDeviceInstance.h"
 
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
+#include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
 #include <ostrel_engine/playback/devices/ostrel_EditInputDevices.h>
 #include <ostrel_engine/playback/devices/ostrel_InputDevice.h>
@@ -64,9 +65,14 @@ namespace ostrel::engine
         , edit (c.edit)
     {
         destinations = std::make_unique<DestinationList> (*this, state);
+        enablementUpdater.setFunction ([this]
+                                       { updateTrackDeviceEnablement(); });
     }
 
-    InputDeviceInstance::~InputDeviceInstance() = default;
+    InputDeviceInstance::~InputDeviceInstance()
+    {
+        enablementUpdater.cancelPendingUpdate();
+    }
 
     juce::Array<InputDeviceInstance::Destination*> InputDeviceInstance::getDestinations() const
     {
@@ -84,6 +90,12 @@ namespace ostrel::engine
 
     juce::Array<EditItemID> InputDeviceInstance::getTargetIDs() const
     {
+        juce::WeakReference<InputDeviceInstance> self (const_cast<InputDeviceInstance*> (this));
+        enablementUpdater.handleUpdateNowIfNeeded();
+
+        if (self == nullptr)
+            return {};
+
         juce::Array<EditItemID> ids;
 
         if (owner.isEnabled())
@@ -92,6 +104,48 @@ namespace ostrel::engine
                     ids.add (d->targetID);
 
         return ids;
+    }
+
+    std::variant<InputDeviceInstance::Destination*, juce::String> InputDeviceInstance::setTarget (EditItemID target, bool moveToTarget,
+                                                                                                  juce::UndoManager* um, std::optional<int> targetIndex)
+    {
+        if (findTrackForID (edit, target) == nullptr && findClipSlotForID (edit, target) == nullptr)
+            return static_cast<Destination*> (nullptr);
+
+        if (isRecording())
+            return TRANS ("Can't change tracks whilst recording is active");
+
+        if (owner.isTrackDevice() || moveToTarget)
+        {
+            for (auto id : getTargetIDs())
+                removeTarget (id, um);
+        }
+        else
+        {
+            removeTarget (target, um);
+        }
+
+        juce::ValueTree v (destinationType);
+        v.setProperty (targetIDProperty, target.toVar(), nullptr);
+
+        if (targetIndex.has_value())
+            v.setProperty (targetIndexProperty, *targetIndex, nullptr);
+
+        state.appendChild (v, um);
+        enablementUpdater.triggerAsyncUpdate();
+
+        return destinations->objects.getLast();
+    }
+
+    void InputDeviceInstance::updateTrackDeviceEnablement()
+    {
+        if (! owner.isTrackDevice())
+            return;
+
+        owner.setEnabled (destinations->objects.size() > 0);
+
+        if (! owner.isEnabled())
+            state.getParent().removeChild (state, nullptr);
     }
 
     juce::String InputDeviceInstance::removeTarget (EditItemID target, juce::UndoManager* um)

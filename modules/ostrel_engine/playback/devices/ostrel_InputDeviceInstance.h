@@ -2,15 +2,30 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
+#include <optional>
 #include <ostrel_core/time/ostrel_Time.h>
 #include <ostrel_engine/model/edit/ostrel_EditItemID.h>
+#include <ostrel_engine/model/edit/ostrel_EditTime.h>
 #include <ostrel_engine/selection/ostrel_Selectable.h>
+#include <ostrel_engine/utilities/ostrel_AsyncFunctionUtils.h>
+#include <variant>
+#include <vector>
 
 namespace ostrel::engine
 {
     class Edit;
     class EditPlaybackContext;
     class InputDevice;
+
+    /** What an input is to prepare a recording for. */
+    struct RecordingParameters
+    {
+        /** The span of the timeline in which recording may happen. */
+        EditTimeRange punchRange;
+
+        /** The targets to prepare; empty means every armed destination. */
+        juce::Array<EditItemID> targets;
+    };
 
     /** One input device as one edit's playback context uses it: the tracks and clip slots it
         feeds (its destinations, kept in the state the edit holds for the device), their arming,
@@ -52,6 +67,14 @@ namespace ostrel::engine
         /** The destinations, in the order of their elements. */
         juce::Array<Destination*> getDestinations() const;
 
+        /** Makes the track or clip slot with that id a target: a new destination, appended
+            through the undo manager, after removing every other target (a track device, or
+            moveToTarget) or only the earlier destinations of the same target. Answers the new
+            destination, null when the id names neither a track nor a clip slot, or an error
+            text while the instance records. */
+        std::variant<Destination*, juce::String> setTarget (EditItemID, bool moveToTarget, juce::UndoManager*,
+                                                            std::optional<int> targetIndex = std::nullopt);
+
         /** True when some destination with that target is armed. */
         bool isRecordingEnabled (EditItemID) const;
 
@@ -61,6 +84,26 @@ namespace ostrel::engine
         /** Removes every destination of the target (undoable); refused with an error text while
             the instance records. */
         juce::String removeTarget (EditItemID, juce::UndoManager*);
+
+        //==============================================================================
+        /** The recording state of one target, made by prepareToRecord(); each kind of instance
+            makes and accepts its own kind. */
+        class RecordingContext
+        {
+        public:
+            virtual ~RecordingContext() = default;
+        };
+
+        /** A prepared recording, or why a target can't record. */
+        using RecordingContextOrError = std::variant<std::unique_ptr<RecordingContext>, juce::String>;
+
+        /** Prepares a recording for each target of the parameters (every armed destination when
+            they name none). */
+        virtual std::vector<RecordingContextOrError> prepareToRecord (RecordingParameters) = 0;
+
+        /** Takes the contexts of its own kind and starts them; returns the list with the taken
+            entries emptied. */
+        virtual std::vector<std::unique_ptr<RecordingContext>> startRecording (std::vector<std::unique_ptr<RecordingContext>>) = 0;
 
         /** Whether any target is recording, or this one. */
         virtual bool isRecording() = 0;
@@ -78,6 +121,12 @@ namespace ostrel::engine
         class DestinationList;
         std::unique_ptr<DestinationList> destinations;
 
+        /** Switches a track device on exactly while it feeds something; a track device switched
+            off leaves the edit. */
+        mutable AsyncCaller enablementUpdater;
+        void updateTrackDeviceEnablement();
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (InputDeviceInstance)
         JUCE_DECLARE_NON_COPYABLE (InputDeviceInstance)
     };
 } // namespace ostrel::engine

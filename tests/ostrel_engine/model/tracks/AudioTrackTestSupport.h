@@ -77,6 +77,8 @@ namespace ostrel::engine::test
     {
         using InputDeviceInstance::InputDeviceInstance;
 
+        std::vector<RecordingContextOrError> prepareToRecord (RecordingParameters) override { return {}; }
+        std::vector<std::unique_ptr<RecordingContext>> startRecording (std::vector<std::unique_ptr<RecordingContext>> c) override { return c; }
         bool isRecording() override { return recording; }
         bool isRecording (EditItemID) override { return recording; }
         ostrel::core::TimePosition getPunchInTime (EditItemID) override { return {}; }
