@@ -32,6 +32,7 @@
 #include <ostrel_engine/utilities/ostrel_ValueTreeAllEventListener.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFileManager.h>
+#include <ostrel_engine/audio_files/ostrel_AudioProxyGenerator.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
 #include <ostrel_engine/audio_files/ostrel_FloatAudioFormat.h>
 #include <ostrel_engine/audio_files/ostrel_BackgroundJobManager.h>

@@ -7,4 +7,9 @@ namespace ostrel::engine
     {
     }
     AudioFileManager::~AudioFileManager() = default;
+
+    // The manager keeps no information or readers of files yet, so a look at a file again
+    // finds nothing to refresh.
+    void AudioFileManager::checkFileForChangesAsync (const AudioFile&) {}
+    void AudioFileManager::validateFile (const AudioFile&, bool) {}
 } // namespace ostrel::engine

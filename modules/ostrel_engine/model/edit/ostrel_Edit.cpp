@@ -12,6 +12,7 @@
 #include <ostrel_engine/model/automation/ostrel_ParameterChangeHandler.h>
 #include <ostrel_engine/model/automation/ostrel_ParameterControlMappings.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
+#include <ostrel_engine/audio_files/ostrel_AudioFileManager.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
@@ -1316,8 +1317,16 @@ namespace ostrel::engine
 
     void Edit::cancelProxyJobsOfClips()
     {
-        // Proxy files are not rendered by background jobs yet, so no clip of the edit can
-        // have one running: there is nothing to cancel.
+        auto& generator = engine.getAudioFileManager().proxyGenerator;
+
+        forEachAudioClip (*this, [&generator] (AudioClipBase& clip)
+                          {
+                              const auto proxy = clip.getProxyFile();
+
+                              if (generator.isProxyBeingGenerated (proxy))
+                                  generator.deleteProxy (proxy);
+
+                              return true; });
     }
 
     //==============================================================================

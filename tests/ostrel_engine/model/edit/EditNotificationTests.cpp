@@ -1,6 +1,7 @@
 #include "EditServicesTestSupport.h"
 
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
+#include <ostrel_engine/audio_files/ostrel_AudioFileManager.h>
 #include <ostrel_engine/model/automation/ostrel_Modifier.h>
 #include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
@@ -114,6 +115,49 @@ TEST_F (EditNotificationTests, AClipUsesItsSourceAndItsProxyFileWhereverItsTrack
     const auto oldProxy = inner->getProxyFile();
     inner->isReversed = false;
     EXPECT_FALSE (edit->areAnyClipsUsingFile (oldProxy));
+}
+
+namespace
+{
+    /** A proxy job that writes nothing and runs until it is asked to stop. */
+    struct EndlessProxyJob : public AudioProxyGenerator::GeneratorJob
+    {
+        EndlessProxyJob (const AudioFile& f, std::atomic<bool>& s)
+            : GeneratorJob (f)
+            , started (s)
+        {
+        }
+
+        bool render() override
+        {
+            started = true;
+
+            while (! shouldExit())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            return false;
+        }
+
+        std::atomic<bool>& started;
+    };
+} // namespace
+
+TEST_F (EditNotificationTests, TheProxyJobsOfTheClipsAreCancelled)
+{
+    loadArrangement();
+    auto* inner = clip ("innerClip");
+    ASSERT_NE (inner, nullptr);
+    const auto proxy = inner->getProxyFile();
+    auto& generator = engine->getAudioFileManager().proxyGenerator;
+
+    std::atomic<bool> started { false };
+    generator.beginJob (new EndlessProxyJob (proxy, started));
+    ASSERT_TRUE (zephlan::test::runMessageLoopUntil ([&] { return started.load(); }));
+    ASSERT_TRUE (generator.isProxyBeingGenerated (proxy));
+
+    edit->cancelProxyJobsOfClips();
+    EXPECT_FALSE (generator.isProxyBeingGenerated (proxy));
+    EXPECT_FALSE (proxy.getFile().exists());
 }
 
 //==============================================================================
