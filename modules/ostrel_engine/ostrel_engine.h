@@ -30,7 +30,9 @@
 #include <ostrel_engine/utilities/ostrel_AsyncFunctionUtils.h>
 #include <ostrel_engine/utilities/ostrel_ValueTreeUtilities.h>
 #include <ostrel_engine/utilities/ostrel_ValueTreeAllEventListener.h>
+#include <ostrel_engine/utilities/ostrel_LambdaValueTreeAllEventListener.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
+#include <ostrel_engine/audio_files/ostrel_AudioFileUtils.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFileManager.h>
 #include <ostrel_engine/audio_files/ostrel_AudioProxyGenerator.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
@@ -40,13 +42,19 @@
 #include <ostrel_engine/control_surfaces/ostrel_ControlSurface.h>
 #include <ostrel_engine/control_surfaces/ostrel_CustomControlSurface.h>
 #include <ostrel_engine/control_surfaces/ostrel_ExternalControllerManager.h>
+#include <ostrel_engine/midi/ostrel_MidiChannel.h>
+#include <ostrel_engine/midi/ostrel_MidiControllerEvent.h>
 #include <ostrel_engine/midi/ostrel_MidiList.h>
+#include <ostrel_engine/midi/ostrel_MidiNote.h>
+#include <ostrel_engine/midi/ostrel_MidiSysexEvent.h>
+#include <ostrel_engine/midi/ostrel_SelectedMidiEvents.h>
 #include <ostrel_engine/midi/ostrel_MidiProgramManager.h>
 #include <ostrel_engine/midi/ostrel_Musicality.h>
 #include <ostrel_engine/model/automation/ostrel_MidiLearnState.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableEditItem.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
+#include <ostrel_engine/model/automation/ostrel_AutomatableParameterTree.h>
 #include <ostrel_engine/model/automation/ostrel_DiscreteLabelledParameter.h>
 #include <ostrel_engine/model/automation/ostrel_SuffixedParameter.h>
 #include <ostrel_engine/model/automation/ostrel_LFOModifier.h>
@@ -62,6 +70,7 @@
 #include <ostrel_engine/model/clips/ostrel_LaunchHandle.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
+#include <ostrel_engine/model/clips/ostrel_StepClip.h>
 #include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/model/clips/ostrel_WaveAudioClip.h>
 #include <ostrel_engine/model/clips/ostrel_MarkerClip.h>
@@ -104,6 +113,7 @@
 #include <ostrel_engine/model/edit/ostrel_TimecodeSnapGrid.h>
 #include <ostrel_engine/model/edit/ostrel_ValueTreeObjectList.h>
 #include <ostrel_engine/model/export/ostrel_RenderManager.h>
+#include <ostrel_engine/model/edit/ostrel_ReverseRenderJob.h>
 #include <ostrel_engine/model/export/ostrel_Renderer.h>
 #include <ostrel_engine/model/tracks/ostrel_Track.h>
 #include <ostrel_engine/model/tracks/ostrel_TrackItem.h>

@@ -1,5 +1,8 @@
 #include "ostrel_AudioFile.h"
 
+#include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
+#include <ostrel_engine/utilities/ostrel_Engine.h>
+
 namespace ostrel::engine
 {
     AudioFile::AudioFile (Engine& e, const juce::File& f)
@@ -7,6 +10,19 @@ namespace ostrel::engine
         , file (f)
         , hash (f == juce::File() ? 0 : f.getFullPathName().hashCode64())
     {
+    }
+
+    double AudioFile::getLength() const
+    {
+        if (isNull())
+            return 0.0;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (engine->getAudioFileFormatManager().getReadFormatManager().createReaderFor (file));
+
+        if (reader == nullptr || reader->sampleRate <= 0.0)
+            return 0.0;
+
+        return static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
     }
 
     bool AudioFile::deleteFile() const

@@ -28,6 +28,10 @@ namespace ostrel::engine
         bool operator== (const AudioFile& other) const noexcept { return hash == other.hash; }
         bool operator!= (const AudioFile& other) const noexcept { return hash != other.hash; }
 
+        /** The file's length in seconds: its sample count over its sample rate, 0 when no format
+            of the engine reads it. */
+        double getLength() const;
+
         /** Deletes the file; true when it is gone. */
         bool deleteFile() const;
 

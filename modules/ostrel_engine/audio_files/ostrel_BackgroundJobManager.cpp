@@ -2,6 +2,37 @@
 
 namespace ostrel::engine
 {
+    ThreadPoolJobWithProgress::ThreadPoolJobWithProgress (const juce::String& jobName)
+        : juce::ThreadPoolJob (jobName)
+        , name (jobName)
+    {
+    }
+
+    ThreadPoolJobWithProgress::~ThreadPoolJobWithProgress()
+    {
+        if (auto* m = manager.exchange (nullptr))
+            m->removeJob (this);
+    }
+
+    void ThreadPoolJobWithProgress::setName (const juce::String& newName)
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (nameLock);
+            name = newName;
+            setJobName (newName);
+        }
+
+        if (auto* m = manager.load())
+            m->triggerAsyncUpdate();
+    }
+
+    juce::String ThreadPoolJobWithProgress::getName() const
+    {
+        const juce::SpinLock::ScopedLockType sl (nameLock);
+        return name;
+    }
+
+    //==============================================================================
     BackgroundJobManager::BackgroundJobManager() = default;
 
     BackgroundJobManager::~BackgroundJobManager()
@@ -9,6 +40,11 @@ namespace ostrel::engine
         stopTimer();
         cancelPendingUpdate();
         pool.removeAllJobs (true, 30000);
+
+        const juce::ScopedLock sl (jobsLock);
+
+        for (auto& info : jobs)
+            info.job->manager = nullptr;
     }
 
     void BackgroundJobManager::addJob (ThreadPoolJobWithProgress* job)
@@ -19,7 +55,8 @@ namespace ostrel::engine
         {
             const juce::ScopedLock sl (jobsLock);
             lastJobID = (lastJobID + 1) & 0xffffff;
-            jobs.add ({ job, job->getJobName(), job->getCurrentTaskProgress(), lastJobID, job->canCancel() });
+            jobs.add ({ job, job->getName(), job->getCurrentTaskProgress(), lastJobID, job->canCancel() });
+            job->manager = this;
         }
 
         triggerAsyncUpdate();
@@ -32,13 +69,34 @@ namespace ostrel::engine
             const juce::ScopedLock sl (jobsLock);
             jobs.removeIf ([job] (const JobInfo& info)
                            { return info.job == job; });
+
+            if (job != nullptr && job->manager == this)
+                job->manager = nullptr;
         }
 
         triggerAsyncUpdate();
     }
 
+    juce::StringArray BackgroundJobManager::getJobNames() const
+    {
+        juce::StringArray names;
+        const juce::ScopedLock sl (jobsLock);
+
+        for (auto& info : jobs)
+            names.add (info.name);
+
+        return names;
+    }
+
     void BackgroundJobManager::handleAsyncUpdate()
     {
+        {
+            const juce::ScopedLock sl (jobsLock);
+
+            for (auto& info : jobs)
+                info.name = info.job->getName();
+        }
+
         listeners.call ([] (Listener& l)
                         { l.backgroundJobsChanged(); });
     }

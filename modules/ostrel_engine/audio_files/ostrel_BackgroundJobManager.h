@@ -1,24 +1,45 @@
 #pragma once
 
+#include <atomic>
 #include <juce_events/juce_events.h>
 
 namespace ostrel::engine
 {
-    /** A job of the background thread pool that has a name and reports its progress. */
+    class BackgroundJobManager;
+
+    /** A job of the background thread pool that has a name and reports its progress.
+
+        A job registered with a BackgroundJobManager remembers it, so that a new name shows at
+        once and the job leaves the manager's list when it is deleted.
+    */
     class ThreadPoolJobWithProgress : public juce::ThreadPoolJob
     {
     public:
-        explicit ThreadPoolJobWithProgress (const juce::String& name)
-            : juce::ThreadPoolJob (name)
-        {
-        }
-        ~ThreadPoolJobWithProgress() override = default;
+        explicit ThreadPoolJobWithProgress (const juce::String& name);
+        ~ThreadPoolJobWithProgress() override;
 
         /** Progress from 0 to 1. */
         virtual float getCurrentTaskProgress() = 0;
         virtual bool canCancel() const { return false; }
 
-        void setName (const juce::String& newName) { setJobName (newName); }
+        /** Replaces the job's name; any thread. A manager the job is registered with is asked
+            to refresh what it shows. */
+        void setName (const juce::String& newName);
+
+        /** The job's current name; any thread. */
+        juce::String getName() const;
+
+        /** The manager the job is registered with, or null. */
+        BackgroundJobManager* getManager() const noexcept { return manager.load(); }
+
+    private:
+        friend class BackgroundJobManager;
+
+        std::atomic<BackgroundJobManager*> manager { nullptr };
+        mutable juce::SpinLock nameLock;
+        juce::String name;
+
+        JUCE_DECLARE_NON_COPYABLE (ThreadPoolJobWithProgress)
     };
 
     //==============================================================================
@@ -43,6 +64,9 @@ namespace ostrel::engine
         void addJob (ThreadPoolJobWithProgress*);
         /** Forgets a job; a registered job calls this before it is deleted. */
         void removeJob (ThreadPoolJobWithProgress*);
+
+        /** The names of the registered jobs as last refreshed, in the order they were added. */
+        juce::StringArray getJobNames() const;
 
         /** The average progress of the registered jobs, 1 when there are none. */
         float getOverallProgress() const noexcept { return overallProgress; }
@@ -71,6 +95,8 @@ namespace ostrel::engine
 
         void handleAsyncUpdate() override;
         void timerCallback() override;
+
+        friend class ThreadPoolJobWithProgress;
 
         JUCE_DECLARE_NON_COPYABLE (BackgroundJobManager)
     };

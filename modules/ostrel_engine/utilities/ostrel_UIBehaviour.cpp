@@ -2,6 +2,7 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <ostrel_engine/midi/ostrel_SelectedMidiEvents.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
@@ -264,10 +265,26 @@ namespace ostrel::engine
         for (auto* s : clips)
             anyClip = anyClip || dynamic_cast<Clip*> (s) != nullptr;
 
-        // Without clips the selected MIDI events would be nudged; the MIDI model has no event
-        // selection yet, so there is nothing else to move.
         if (anyClip)
+        {
             nudgeSelectedClips (edit, direction, *sm, clips, moveAutomation);
+            return;
+        }
+
+        // Without clips, the selected MIDI events move one line of the snap grid or one semitone.
+        if (auto* events = sm->getFirstItemOfType<SelectedMidiEvents>())
+        {
+            const auto grid = edit.getTransport().snapType;
+
+            if (direction.contains ("right"))
+                events->stepEvents (grid, 1, 0);
+            else if (direction.contains ("left"))
+                events->stepEvents (grid, -1, 0);
+            else if (direction.contains ("up"))
+                events->stepEvents (grid, 0, 1);
+            else if (direction.contains ("down"))
+                events->stepEvents (grid, 0, -1);
+        }
     }
 
     void UIBehaviour::stopPreviewPlayback() {}

@@ -518,4 +518,21 @@ namespace ostrel::engine
 
         return (1.0 - t) * (1.0 - t) * y1 + 2.0 * t * (1.0 - t) * y2 + t * t * y3;
     }
+
+    juce::ValueTree getOrCreateCurveChild (juce::ValueTree& parent, const juce::var& type, juce::UndoManager* um)
+    {
+        static const juce::Identifier typeProperty ("type");
+
+        for (const auto& child : parent)
+            if (child.hasType (IDs::AUTOMATIONCURVE) && child.getProperty (typeProperty) == type)
+                return child;
+
+        juce::ValueTree curve (IDs::AUTOMATIONCURVE);
+        curve.setProperty (typeProperty, type, nullptr);
+
+        if (parent.isValid())
+            parent.appendChild (curve, um);
+
+        return curve;
+    }
 } // namespace ostrel::engine

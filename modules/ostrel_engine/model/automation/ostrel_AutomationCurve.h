@@ -158,4 +158,9 @@ namespace ostrel::engine
     /** The y of the quadratic Bezier from (x1, y1) through the control point (x2, y2) to
         (x3, y3) at x. */
     double quadraticBezierYAtX (double x, double x1, double y1, double x2, double y2, double x3, double y3);
+
+    /** The first "AUTOMATIONCURVE" child of the parent whose "type" is the given one; when there
+        is none, a new one of that type, appended to the parent through the undo manager (an
+        invalid parent gets nothing appended, and the new tree is still returned). */
+    juce::ValueTree getOrCreateCurveChild (juce::ValueTree& parent, const juce::var& type, juce::UndoManager*);
 } // namespace ostrel::engine

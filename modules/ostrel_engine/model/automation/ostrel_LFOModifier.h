@@ -27,6 +27,11 @@ namespace ostrel::engine
         /** "LFO Modifier", translated. */
         juce::String getName() const override;
 
+        /** The stepped wave shapes over a phase x of 0..1 with n steps: the step
+            k = floor (n x), or floor (n (1 - x)) when falling, kept within 0..n - 1, gives k / (n - 1). */
+        static float steppedRise (float x, int numSteps);
+        static float steppedFall (float x, int numSteps);
+
         void initialise() override {}
         float getCurrentValue() override { return currentValue; }
         AutomatableParameter::ModifierAssignment::Ptr createAssignment (const juce::ValueTree&) override;

@@ -38,6 +38,14 @@ namespace ostrel::engine
         sourceFile = SourceFileRef::findFile (edit, sourceText.get());
     }
 
+    void AudioClipBase::setTimeStretchMode (int mode)
+    {
+        if ((mode >= 1 && mode <= 4) || mode == 10 || mode == 11)
+            mode = 6;
+
+        state.setProperty ("elastiqueMode", mode, &edit.getUndoManager());
+    }
+
     AudioFile AudioClipBase::getSourceFile() const
     {
         return AudioFile (edit.engine, sourceFile);
@@ -52,5 +60,33 @@ namespace ostrel::engine
     bool AudioClipBase::isUsingFile (const AudioFile& file)
     {
         return file.getHash() == getProxyFile().getHash() || file.getHash() == getSourceFile().getHash();
+    }
+
+    bool AudioClipBase::isLooping() const
+    {
+        if (state.getProperty ("autoTempo"))
+            return (double) state.getProperty ("loopLengthBeats") > 0.0;
+
+        return (double) state.getProperty ("loopLength") > 0.0;
+    }
+
+    bool AudioClipBase::loopsInBeats() const
+    {
+        return isLooping() && (bool) state.getProperty ("autoTempo");
+    }
+
+    bool AudioClipBase::canHaveEffects() const
+    {
+        return ! ((bool) state.getProperty ("warpTime") || isReversed.get());
+    }
+
+    void AudioClipBase::setUsesGlobalLaunchQuantisation (bool useGlobal)
+    {
+        state.setProperty ("useClipLaunchQuantisation", ! useGlobal, &edit.getUndoManager());
+    }
+
+    bool AudioClipBase::usesGlobalLaunchQuantisation() const
+    {
+        return ! (bool) state.getProperty ("useClipLaunchQuantisation");
     }
 } // namespace ostrel::engine

@@ -34,6 +34,26 @@ namespace ostrel::engine
         /** True when the file is the clip's source or its proxy. */
         virtual bool isUsingFile (const AudioFile&);
 
+        /** With "autoTempo" on, a loop length in beats above 0; otherwise a loop length in seconds above 0. */
+        bool isLooping() const override;
+        /** Looping, and in beats ("autoTempo"). */
+        bool loopsInBeats() const override;
+
+        /** Clip effects apply only to a clip that is neither warped nor reversed. */
+        bool canHaveEffects() const;
+
+        /** The clip's current source file. */
+        AudioFile getAudioFile() const { return getSourceFile(); }
+
+        /** Stores "elastiqueMode" (undoable): 0 for no stretching; modes 1 to 4, 10 and 11 are
+            stored as 6. */
+        void setTimeStretchMode (int mode);
+        int getTimeStretchMode() const { return state.getProperty ("elastiqueMode", 0); }
+
+        /** Launch quantisation: the clip's own ("useClipLaunchQuantisation", undoable) or the edit's. */
+        void setUsesGlobalLaunchQuantisation (bool);
+        bool usesGlobalLaunchQuantisation() const;
+
         juce::CachedValue<bool> mute, isReversed;
 
     private:

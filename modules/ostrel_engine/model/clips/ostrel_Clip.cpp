@@ -8,6 +8,7 @@
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
 #include <ostrel_engine/model/clips/ostrel_MarkerClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
+#include <ostrel_engine/model/clips/ostrel_StepClip.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
@@ -478,6 +479,9 @@ namespace ostrel::engine
 
         if (type == IDs::AUDIOCLIP)
             return new WaveAudioClip (v, id, owner);
+
+        if (type == IDs::STEPCLIP)
+            return new StepClip (v, id, owner);
 
         // The other kinds of clip are made here as their classes join the engine.
         return {};

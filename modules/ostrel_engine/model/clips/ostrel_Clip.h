@@ -106,6 +106,10 @@ namespace ostrel::engine
         virtual void setSyncType (SyncType);
         SyncType getSyncType() const { return static_cast<SyncType> (sync.get()); }
 
+        /** Whether the clip's takes are shown; not undoable. */
+        void setShowingTakes (bool shouldShow) { showingTakes = shouldShow; }
+        bool isShowingTakes() const { return showingTakes.get(); }
+
         /** Stores the speed limited to 0.01..20. */
         virtual void setSpeedRatio (double);
         double getSpeedRatio() const { return speedRatio.get(); }

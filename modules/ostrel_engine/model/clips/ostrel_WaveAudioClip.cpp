@@ -21,4 +21,9 @@ namespace ostrel::engine
     {
         return TRANS ("Audio Clip") + " - \"" + getName() + "\"";
     }
+
+    bool WaveAudioClip::hasAnyTakes() const
+    {
+        return state.getChildWithName ("TAKES").getNumChildren() > 0;
+    }
 } // namespace ostrel::engine

@@ -17,6 +17,9 @@ namespace ostrel::engine
         juce::Colour getDefaultColour() const override;
         juce::String getSelectableDescription() override;
 
+        /** True when the clip's "TAKES" child has a child. */
+        bool hasAnyTakes() const;
+
     private:
         JUCE_DECLARE_NON_COPYABLE (WaveAudioClip)
     };

@@ -135,6 +135,27 @@ namespace ostrel::engine
         /** An edit over an existing "EDIT" tree (shared, not copied); no audio track is added. */
         static std::unique_ptr<Edit> createEditFromState (Engine&, juce::ValueTree, EditRole, LoadStatus*);
 
+        /** A private edit that plays a preset (a clip, "PROGRESSION", "BASSPATTERN" or
+            "CHORDPATTERN") or a file (audio or MIDI): three audio tracks, for audio, melodic MIDI
+            and drums, with the loop range over the material. The edit handed in is reused (its
+            clips and master plugins cleared); with matching, the tempo (and for files the key)
+            of editToMatch is copied and *tempoMatched set. Null when no edit can be had. */
+        static std::unique_ptr<Edit> createEditForPreviewingPreset (Engine&, juce::ValueTree presetState, const Edit* editToMatch,
+                                                                    bool matchTempo, bool* tempoMatched, juce::ValueTree instrumentState,
+                                                                    juce::ValueTree drumInstrumentState, bool previewMidiAsDrums,
+                                                                    std::unique_ptr<Edit> editToReuse);
+        static std::unique_ptr<Edit> createEditForPreviewingFile (Engine&, const juce::File&, const Edit* editToMatch, bool matchTempo,
+                                                                  bool matchPitch, bool* tempoMatched, juce::ValueTree instrumentState,
+                                                                  juce::ValueTree drumInstrumentState, bool previewMidiAsDrums,
+                                                                  std::unique_ptr<Edit> editToReuse);
+
+        /** A new edit holding a copy of the clip, with the tempo, key and temporary folder of the
+            clip's edit. */
+        static std::unique_ptr<Edit> createEditForPreviewingClip (class Clip&);
+
+        /** Set on the edits the preview factories make. */
+        bool isPreviewEdit = false;
+
         //==============================================================================
         Engine& engine;
 

@@ -9,6 +9,8 @@
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
+#include <ostrel_engine/model/clips/ostrel_MidiClip.h>
+#include <ostrel_engine/midi/ostrel_MidiList.h>
 #include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
 #include <ostrel_engine/model/tracks/ostrel_AudioTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
@@ -784,6 +786,89 @@ namespace ostrel::engine
             if (delta.has_value())
                 shiftClips (automationLocked, mine, *delta);
         }
+    }
+
+    juce::Result mergeClips (juce::Array<MidiClip*> clips, SelectionManager* sm)
+    {
+        CRASH_TRACER;
+
+        clips.removeAllInstancesOf (nullptr);
+
+        for (auto* c : clips)
+        {
+            auto* track = c->getClipTrack();
+
+            if (track == nullptr || track->isFrozen (Track::FreezeKind::either))
+                return juce::Result::fail (TRANS ("Unable to merge clips on frozen tracks"));
+        }
+
+        std::stable_sort (clips.begin(), clips.end(), [] (MidiClip* a, MidiClip* b)
+                          { return a->getPosition().getStart() < b->getPosition().getStart(); });
+
+        if (clips.isEmpty() || clips.getFirst()->getClipTrack() == nullptr)
+            return juce::Result::fail (TRANS ("No clips to merge"));
+
+        // Held: the clips are removed at the end, after their content has been read.
+        juce::ReferenceCountedArray<MidiClip> sources;
+
+        for (auto* c : clips)
+            sources.add (c);
+
+        auto& first = *clips.getFirst();
+        auto& edit = first.edit;
+        auto& um = edit.getUndoManager();
+
+        auto newClip = insertMidiClip (*first.getClipTrack(), first.getName(), first.getPosition().time);
+
+        if (newClip == nullptr)
+            return juce::Result::ok();
+
+        if (sm != nullptr)
+            sm->select (newClip.get());
+
+        newClip->setQuantisation (first.getQuantisation());
+        newClip->grooveTemplate = first.grooveTemplate.get();
+        newClip->getSequence().setMidiChannel (first.getSequence().getMidiChannel());
+
+        double minStartBeat = 1.0e10, minStart = 1.0e10, maxEnd = 0.0;
+
+        for (auto* c : clips)
+        {
+            const auto pos = c->getPosition();
+            minStartBeat = std::min (minStartBeat, c->getStartBeat().inBeats());
+            minStart = std::min (minStart, pos.getStart().inSeconds());
+            maxEnd = std::max (maxEnd, pos.getEnd().inSeconds());
+        }
+
+        MidiList merged;
+        merged.setMidiChannel (newClip->getSequence().getMidiChannel());
+
+        edit.tempoSequence.flushPendingUpdates();
+        const auto& tempoSections = edit.tempoSequence.getTempoSections();
+
+        for (auto* c : clips)
+        {
+            MidiList part;
+            part.copyFrom (c->getSequenceLooped());
+
+            // The beats per second of the tempo section that holds the clip's start.
+            const auto start = c->getPosition().getStart().inSeconds();
+            const auto beatsPerSecond = tempoSections.sections.empty() ? 2.0
+                                                                       : tempoSections.sections[tempoSections.indexOfSectionAtTime (start)].beatsPerSecond;
+            const auto offsetBeats = c->getPosition().getOffset().inSeconds() * beatsPerSecond;
+
+            part.trimOutside (offsetBeats, offsetBeats + c->getLengthInBeats().inBeats(), nullptr);
+            part.moveAllBeatPositions (c->getStartBeat().inBeats() - minStartBeat - offsetBeats, nullptr);
+            merged.addFrom (part, nullptr);
+        }
+
+        newClip->setPosition ({ core::TimeRange::between (core::TimePosition::fromSeconds (minStart), core::TimePosition::fromSeconds (maxEnd)), {} });
+        newClip->getSequence().addFrom (merged, &um);
+
+        for (int i = sources.size(); --i >= 0;)
+            sources.getUnchecked (i)->removeFromParent();
+
+        return juce::Result::ok();
     }
 
     void clearAutomationUnderClips (const SelectableList& items)

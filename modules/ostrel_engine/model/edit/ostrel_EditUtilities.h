@@ -17,6 +17,7 @@ namespace ostrel::engine
     class ClipOwner;
     class ClipSlot;
     class CollectionClip;
+    class MidiClip;
     class SelectionManager;
     class TrackItem;
 
@@ -170,6 +171,14 @@ namespace ostrel::engine
     /** With automationLocked, moves the automation under each group by the delta; the groups'
         clips are not moved here. */
     void shiftGroupClipAutomation (bool automationLocked, const juce::Array<CollectionClip*>&, core::TimeDuration delta);
+
+    /** Replaces the MIDI clips by one new clip on the earliest one's track, from the earliest
+        start to the latest end, holding their notes at the times they played (loops unrolled,
+        cut to each clip's length); the new clip takes the earliest one's name, quantisation,
+        groove and channel, and becomes the selection of a given manager. Fails, changing
+        nothing, with "Unable to merge clips on frozen tracks" when a clip is on a frozen or
+        non-clip track, or "No clips to merge". */
+    juce::Result mergeClips (juce::Array<MidiClip*>, SelectionManager*);
 
     /** Replaces the automation points under the track items among the items (per track and
         touching span) by two points that keep the curve's values at each span's ends. Does

@@ -1,6 +1,10 @@
 #include "ClipEditingTestSupport.h"
 
+#include <ostrel_engine/midi/ostrel_MidiList.h>
+#include <ostrel_engine/midi/ostrel_MidiNote.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
+#include <ostrel_engine/model/clips/ostrel_MidiClip.h>
+#include <ostrel_engine/model/edit/ostrel_QuantisationType.h>
 #include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
 #include <ostrel_engine/model/tracks/ostrel_TempoTrack.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
@@ -332,4 +336,71 @@ TEST_F (ClipRangeEditingTests, ClearingTheAutomationUnderClipsKeepsTheValuesAtTh
     auto other = loadEdit (xml);
     clearAutomationUnderClips ({ track (*other, "a") });
     EXPECT_EQ (describeCurve (curveOf (*track (*other, "a"), 0)), "0:0 3:1 5:0 10:1") << "no clip among the items";
+}
+
+TEST_F (ClipRangeEditingTests, MergingMidiClipsFailsOnFrozenTracksOrWithoutClips)
+{
+    auto edit = loadEdit ("<EDIT><TRACK name='a'><MIDICLIP id='5001' start='0' length='4'/></TRACK>"
+                          "<TRACK name='b'><MIDICLIP id='5002' start='8' length='4'/></TRACK></EDIT>");
+    auto* fine = dynamic_cast<MidiClip*> (&clip (*edit, 5001));
+    auto* frozen = dynamic_cast<MidiClip*> (&clip (*edit, 5002));
+
+    // Marked frozen after loading: a loaded edit drops freezes whose files are missing.
+    clipTrack (*edit, "b").state.setProperty ("frozen", true, nullptr);
+    ASSERT_TRUE (clipTrack (*edit, "b").isFrozen (Track::FreezeKind::either));
+
+    EXPECT_EQ (mergeClips ({}, nullptr).getErrorMessage(), "No clips to merge");
+    EXPECT_EQ (mergeClips ({ nullptr }, nullptr).getErrorMessage(), "No clips to merge");
+    EXPECT_EQ (mergeClips ({ fine, frozen }, nullptr).getErrorMessage(), "Unable to merge clips on frozen tracks");
+
+    EXPECT_EQ (describeClips (clipTrack (*edit, "a")), "0-4");
+    EXPECT_EQ (describeClips (clipTrack (*edit, "b")), "8-12");
+}
+
+TEST_F (ClipRangeEditingTests, MergingMidiClipsKeepsTheNotesWhereTheyPlayed)
+{
+    // At 120 bpm: 5001 plays its note at beat 1. 5002 starts at beat 16 with an offset of two
+    // beats: its note at 1 lies before the offset, the one at 3 plays at beat 17, and the one
+    // at 9.5 is cut at the clip's end. 5003 (on another track) loops one beat twice from beat 10.
+    const char* xml = "<EDIT><TRACK name='a'>"
+                      "<MIDICLIP id='5001' name='first' start='0' length='4'><QUANTISATION type='1/16 beat'/><GROOVE current='swing'/>"
+                      "<SEQUENCE channelNumber='3'><NOTE p='60' b='1' l='1'/></SEQUENCE></MIDICLIP>"
+                      "<MIDICLIP id='5002' start='8' length='4' offset='1'>"
+                      "<SEQUENCE><NOTE p='61' b='1' l='0.5'/><NOTE p='62' b='3' l='1'/><NOTE p='63' b='9.5' l='2'/></SEQUENCE></MIDICLIP></TRACK>"
+                      "<TRACK name='b'><MIDICLIP id='5003' start='5' length='1' loopLengthBeats='1'>"
+                      "<SEQUENCE><NOTE p='64' b='0' l='0.5'/></SEQUENCE></MIDICLIP></TRACK></EDIT>";
+
+    auto edit = loadEdit (xml);
+    SelectionManager sm (*engine);
+    sm.setEdit (edit.get());
+    sm.select (&clip (*edit, 5002));
+
+    edit->getUndoManager().beginNewTransaction();
+    const auto result = mergeClips ({ dynamic_cast<MidiClip*> (&clip (*edit, 5002)), dynamic_cast<MidiClip*> (&clip (*edit, 5003)),
+                                      dynamic_cast<MidiClip*> (&clip (*edit, 5001)) },
+                                    &sm);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    EXPECT_EQ (describeClips (clipTrack (*edit, "a")), "0-12") << "on the earliest clip's track, the sources gone";
+    EXPECT_EQ (describeClips (clipTrack (*edit, "b")), "");
+
+    auto* merged = dynamic_cast<MidiClip*> (clipTrack (*edit, "a").getClips().getFirst());
+    ASSERT_NE (merged, nullptr);
+    EXPECT_EQ (sm.getSelectedObjects(), SelectableList { merged });
+    EXPECT_EQ (merged->getName(), "first");
+    EXPECT_EQ (merged->getQuantisation().getTypeName (false), "1/16 beat");
+    EXPECT_EQ (merged->grooveTemplate.get(), "swing");
+    EXPECT_EQ (merged->getSequence().getMidiChannel(), MidiChannel (3));
+
+    juce::StringArray notes;
+
+    for (auto* n : merged->getSequence().getNotes())
+        notes.add (juce::String (n->getNoteNumber()) + "@" + juce::String (n->getStartBeat().inBeats()) + "+" + juce::String (n->getLengthBeats().inBeats()));
+
+    EXPECT_EQ (notes.joinIntoString (" "), "60@1+1 64@10+0.5 64@11+0.5 62@17+1 63@23.5+0.5");
+
+    // One undoable change.
+    edit->getUndoManager().undo();
+    EXPECT_EQ (describeClips (clipTrack (*edit, "a")), "0-4 8-12+1");
+    EXPECT_EQ (describeClips (clipTrack (*edit, "b")), "5-6");
 }

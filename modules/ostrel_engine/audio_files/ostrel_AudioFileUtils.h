@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <juce_core/juce_core.h>
+
+namespace juce
+{
+    class ThreadPoolJob;
+}
+
+namespace ostrel::engine
+{
+    class Engine;
+
+    /** File-level audio operations that belong to no single class. */
+    namespace AudioFileUtils
+    {
+        /** Writes a reversed copy of the source's audio into the destination as WAV, with the
+            source's channels and rate and at least 16 bits, updating progress as it goes.
+            A compressed source is first decoded into a temporary WAV beside it when
+            allowWavIntermediate is set. False when reading or writing fails or the job is asked
+            to stop; a failure may leave a partial destination. */
+        bool reverse (Engine&, const juce::File& source, const juce::File& destination,
+                      std::atomic<float>& progress, juce::ThreadPoolJob* jobToCheck,
+                      bool allowWavIntermediate);
+    } // namespace AudioFileUtils
+} // namespace ostrel::engine
