@@ -154,6 +154,7 @@
 #include <ostrel_engine/plugins/ARA/ostrel_ARADocumentHolder.h>
 #include <ostrel_engine/plugins/external/ostrel_ExternalPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_RackInstance.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackType.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
 #include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>

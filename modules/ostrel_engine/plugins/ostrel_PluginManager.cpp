@@ -5,6 +5,7 @@
 #include <ostrel_engine/plugins/internal/ostrel_FreezePointPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_LevelMeterPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_TextPlugin.h>
+#include <ostrel_engine/plugins/internal/ostrel_RackInstance.h>
 #include <ostrel_engine/plugins/internal/ostrel_VCAPlugin.h>
 #include <ostrel_engine/plugins/internal/ostrel_VolumeAndPanPlugin.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
@@ -29,6 +30,7 @@ namespace ostrel::engine
         addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<TextPlugin>>());
         addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointPlugin>>());
+        addBuiltInType (std::make_unique<BuiltInTypeBase<RackInstance>>());
 
         if (auto xml = engine.getPropertyStorage().getXmlProperty (SettingID::knownPluginList64))
             knownPluginList.recreateFromXml (*xml);

@@ -50,6 +50,9 @@ namespace ostrel::engine
 
         virtual bool canCutSelected (const SelectableList&) { return true; }
 
+        /** Scrolls the views so that the selection is visible; the base does nothing. */
+        virtual void keepSelectedObjectOnScreen (const SelectableList&) {}
+
         /** The class that serves the object's dynamic type, or null; a found class is remembered
             for the type, a miss is not. */
         static SelectableClass* findClassFor (const Selectable*);

@@ -92,6 +92,17 @@ namespace ostrel::engine
             selectableClass->deleteSelected ({ *this, selected, false });
     }
 
+    void SelectionManager::keepSelectedObjectsOnScreen()
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (selected.isEmpty())
+            return;
+
+        if (auto* selectableClass = SelectableClass::findClassFor (selected[0]))
+            selectableClass->keepSelectedObjectOnScreen (selected);
+    }
+
     void SelectionManager::selectList (const SelectableList& list)
     {
         const juce::ScopedLock sl (lock);

@@ -52,6 +52,10 @@ namespace ostrel::engine
         /** Has the class of the first selected object delete the selection. */
         void deleteSelected();
 
+        /** Has the class of the first selected object scroll the views to show the selection;
+            nothing when nothing is selected. */
+        void keepSelectedObjectsOnScreen();
+
         /** Makes the selection the objects of the list that are live and that their class
             allows, in order; nothing happens when that is the current selection. */
         void selectList (const SelectableList&);

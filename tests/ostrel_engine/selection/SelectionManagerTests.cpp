@@ -1,5 +1,6 @@
 #include "../utilities/EngineTestSupport.h"
 
+#include <ostrel_engine/selection/ostrel_SelectableClass.h>
 #include <ostrel_engine/selection/ostrel_SelectableList.h>
 #include <ostrel_engine/selection/ostrel_SelectionManager.h>
 #include <zephlan_test_support/MessageLoop.h>
@@ -172,4 +173,33 @@ TEST_F (SelectionManagerTests, AnObjectThatGivesNoDeletionNoticeOfItsOwnStillLea
 
     quiet.reset(); // the base destructor runs the deletion notice
     EXPECT_EQ (manager->getNumObjectsSelected(), 0);
+}
+
+namespace
+{
+    /** Counts the requests to keep a selection of things on screen. */
+    struct ScrollingThingClass : public SelectableClass
+    {
+        void keepSelectedObjectOnScreen (const SelectableList& items) override { shown.push_back (items.size()); }
+        static inline std::vector<int> shown;
+    };
+
+    const SelectableClass::ClassInstance<ScrollingThingClass, Thing> scrollingThingRegistration;
+} // namespace
+
+TEST_F (SelectionManagerTests, KeepingTheSelectionOnScreenAsksTheClassOfTheFirstObject)
+{
+    auto engine = makeEngine();
+    std::vector<std::string> log;
+    Thing a (log, "a"), b (log, "b");
+    SelectionManager sm (*engine);
+    ScrollingThingClass::shown.clear();
+
+    sm.keepSelectedObjectsOnScreen();
+    EXPECT_TRUE (ScrollingThingClass::shown.empty()) << "nothing selected";
+
+    sm.select (&a);
+    sm.select (&b, true);
+    sm.keepSelectedObjectsOnScreen();
+    EXPECT_EQ (ScrollingThingClass::shown, std::vector<int> { 2 });
 }

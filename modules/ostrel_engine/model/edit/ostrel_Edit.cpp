@@ -1173,8 +1173,13 @@ namespace ostrel::engine
             undoManager.redo();
 
         for (auto* sm : SelectionManager::getAllSelectionManagers())
+        {
             if (sm->getEdit() == this)
+            {
+                sm->keepSelectedObjectsOnScreen();
                 sm->markChanged();
+            }
+        }
     }
 
     Edit::UndoTransactionInhibitor::UndoTransactionInhibitor (Edit& e)
@@ -2127,7 +2132,10 @@ namespace ostrel::engine
             engine.getUIBehaviour().newTrackCreated (*track);
 
             if (selectionManager != nullptr)
+            {
                 selectionManager->select (track.get(), true);
+                selectionManager->keepSelectedObjectsOnScreen();
+            }
         }
 
         return track;

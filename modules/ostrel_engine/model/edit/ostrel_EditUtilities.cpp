@@ -1,5 +1,6 @@
 #include "ostrel_EditUtilities.h"
 
+#include <ostrel_engine/plugins/internal/ostrel_RackInstance.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackType.h>
 #include <ostrel_engine/plugins/internal/ostrel_RackTypeList.h>
 
@@ -415,12 +416,21 @@ namespace ostrel::engine
                     moveClipEarlier (*c, range.getLength());
         }
 
-        /** The automation curves of the plugins' parameters lose the range and close the gap. */
-        void closeAutomationGaps (const Plugin::Array& plugins, core::TimeRange range, juce::UndoManager& um)
+        /** The automation curves of the plugins' parameters lose the range and close the gap.
+            The plugins of the racks that rack instances among them play are gathered in
+            rackPlugins (each once), when a list is given. */
+        void closeAutomationGaps (const Plugin::Array& plugins, core::TimeRange range, juce::UndoManager& um,
+                                  Plugin::Array* rackPlugins = nullptr)
         {
             for (auto* plugin : plugins)
+            {
                 for (auto* param : plugin->getAutomatableParameters())
                     param->getAutomationCurve().removeRegionAndCloseGap (*param, range, &um);
+
+                if (auto* rack = dynamic_cast<RackInstance*> (plugin); rack != nullptr && rackPlugins != nullptr && rack->type != nullptr)
+                    for (auto* p : rack->type->getPlugins())
+                        rackPlugins->addIfNotAlreadyThere (p);
+            }
         }
 
         /** Replaces the selection with the list, unless it already holds exactly that. */
@@ -582,6 +592,7 @@ namespace ostrel::engine
 
         auto& um = edit.getUndoManager();
         const bool closeGap = gapMode == GapMode::closeGap;
+        Plugin::Array rackPlugins;
 
         for (int i = tracks.size(); --i >= 0;)
         {
@@ -605,16 +616,19 @@ namespace ostrel::engine
                 if (closeGap)
                 {
                     closeGapOnTrack (*clipTrack, range);
-                    closeAutomationGaps (track->pluginList.getPlugins(), range, um);
+                    closeAutomationGaps (track->pluginList.getPlugins(), range, um, &rackPlugins);
                 }
             }
             else if (dynamic_cast<FolderTrack*> (track) != nullptr)
             {
                 // A folder's automation moves with the clips of its tracks: only when the gap closes.
                 if (closeGap)
-                    closeAutomationGaps (track->pluginList.getPlugins(), range, um);
+                    closeAutomationGaps (track->pluginList.getPlugins(), range, um, &rackPlugins);
             }
         }
+
+        // A rack used on several tracks closes its gaps once.
+        closeAutomationGaps (rackPlugins, range, um);
 
         // The tempo changes after the range move only when the time after it moves too.
         auto* tempoTrack = edit.getTempoTrack();
@@ -824,7 +838,10 @@ namespace ostrel::engine
             return juce::Result::ok();
 
         if (sm != nullptr)
+        {
             sm->select (newClip.get());
+            sm->keepSelectedObjectsOnScreen();
+        }
 
         newClip->setQuantisation (first.getQuantisation());
         newClip->grooveTemplate = first.grooveTemplate.get();

@@ -29,6 +29,9 @@ namespace ostrel::engine
             juce::ValueTree state;
         };
 
+        /** The rack's name ("name"). */
+        juce::String getName() const { return state.getProperty ("name").toString(); }
+
         /** The plugins of the rack's places that hold one, in list order; no references taken. */
         juce::Array<Plugin*> getPlugins() const;
 

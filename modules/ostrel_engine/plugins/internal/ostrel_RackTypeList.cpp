@@ -72,4 +72,14 @@ namespace ostrel::engine
 
         return types;
     }
+
+    juce::ReferenceCountedObjectPtr<RackType> RackTypeList::getRackTypeForID (EditItemID id) const
+    {
+        if (list != nullptr)
+            for (auto* rack : list->objects)
+                if (rack->rackID == id)
+                    return rack;
+
+        return {};
+    }
 } // namespace ostrel::engine

@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
+#include <ostrel_engine/model/edit/ostrel_EditItemID.h>
 
 namespace ostrel::engine
 {
@@ -24,6 +25,9 @@ namespace ostrel::engine
 
         /** The rack types in list order. */
         juce::Array<RackType*> getTypes() const;
+
+        /** The first rack type with the id; null when none has it. */
+        juce::ReferenceCountedObjectPtr<RackType> getRackTypeForID (EditItemID) const;
 
         Edit& edit;
         juce::ValueTree state;

@@ -8,6 +8,7 @@
 #include <ostrel_engine/model/edit/ostrel_TempoSequence.h>
 #include <ostrel_engine/model/tracks/ostrel_TempoTrack.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
+#include <ostrel_engine/plugins/internal/ostrel_RackInstance.h>
 
 using namespace ostrel::engine;
 using namespace ostrel::engine::test;
@@ -215,6 +216,31 @@ TEST_F (ClipRangeEditingTests, DeletingARangeOfTracks)
         EXPECT_EQ (sm.getNumObjectsSelected(), 1) << "not even deselected";
         EXPECT_FALSE (edit->getUndoManager().canUndo());
     }
+}
+
+TEST_F (ClipRangeEditingTests, ARackUsedOnTwoTracksClosesItsAutomationGapOnce)
+{
+    auto edit = loadEdit ("<EDIT><RACKS><RACK id='7001' name='Bus'><PLUGININSTANCE><PLUGIN type='testPlugin' name='InRack' params='cut'>"
+                          "<AUTOMATIONCURVE paramID='cut'><POINT t='0' v='0' c='0'/><POINT t='10' v='1' c='0'/></AUTOMATIONCURVE>"
+                          "</PLUGIN></PLUGININSTANCE></RACK></RACKS>"
+                          "<TRACK name='a'><PLUGIN type='rack' rackType='7001'/><MIDICLIP id='5001' start='0' length='10'/></TRACK>"
+                          "<TRACK name='b'><PLUGIN type='rack' rackType='7001'/></TRACK>"
+                          "<TRACK name='c'><PLUGIN type='rack' rackType='7999'/></TRACK></EDIT>");
+
+    const auto pluginsOfA = track (*edit, "a")->getAllPlugins();
+    auto* rack = dynamic_cast<RackInstance*> (pluginsOfA[0].get());
+    ASSERT_NE (rack, nullptr);
+    ASSERT_NE (rack->type, nullptr);
+    EXPECT_EQ (rack->getName(), "Bus");
+    auto& rackCurve = rack->type->getPlugins()[0]->getAutomatableParameters()[0]->getAutomationCurve();
+
+    deleteRegionOfTracks (*edit, range (3, 4), false, GapMode::closeGap, nullptr);
+    EXPECT_EQ (describeCurve (rackCurve), "0:0 3:0.3 3:0.4 9:1");
+
+    // A rack instance whose rack is gone says so.
+    const auto pluginsOfC = track (*edit, "c")->getAllPlugins();
+    ASSERT_FALSE (pluginsOfC.isEmpty());
+    EXPECT_EQ (pluginsOfC[0]->getName(), "Rack type missing!");
 }
 
 TEST_F (ClipRangeEditingTests, SplittingAndDuplicatingClips)
