@@ -214,47 +214,29 @@ namespace ostrel::engine
 
     bool FolderTrack::isSolo (bool includeIndirect) const
     {
-        if (soloed.get())
-            return true;
-
-        if (! includeIndirect)
-            return false;
-
-        for (auto* folder = getParentFolderTrack(); folder != nullptr; folder = folder->getParentFolderTrack())
-            if (folder->isSolo (false))
-                return true;
-
-        if (! isPartOfSubmix())
-            if (auto* output = getOutput())
-                if (auto* dest = output->getDestinationTrack())
-                    return dest->isSolo (true);
-
-        for (auto* t : getAllSubTracks (true))
-            if (t->isSolo (false))
-                return true;
-
-        return false;
+        return soloed.get() || (includeIndirect && isSetByRelatives (&Track::isSolo));
     }
 
     bool FolderTrack::isSoloIsolate (bool includeIndirect) const
     {
-        if (soloIsolated.get())
-            return true;
+        return soloIsolated.get() || (includeIndirect && isSetByRelatives (&Track::isSoloIsolate));
+    }
 
-        if (! includeIndirect)
-            return false;
-
+    bool FolderTrack::isSetByRelatives (bool (Track::*isSet) (bool) const) const
+    {
+        // An enclosing folder, the track this folder feeds (unless it is part of a submix), or
+        // any track inside it.
         for (auto* folder = getParentFolderTrack(); folder != nullptr; folder = folder->getParentFolderTrack())
-            if (folder->isSoloIsolate (false))
+            if ((folder->*isSet) (false))
                 return true;
 
         if (! isPartOfSubmix())
             if (auto* output = getOutput())
                 if (auto* dest = output->getDestinationTrack())
-                    return dest->isSoloIsolate (true);
+                    return (dest->*isSet) (true);
 
         for (auto* t : getAllSubTracks (true))
-            if (t->isSoloIsolate (false))
+            if ((t->*isSet) (false))
                 return true;
 
         return false;

@@ -126,6 +126,10 @@ namespace ostrel::engine
         juce::ReferenceCountedArray<CollectionClip> collectionClips;
         juce::CachedValue<bool> muted, soloed, soloIsolated;
 
+        /** Whether the flag (solo or solo-isolate) is set on an enclosing folder, on the track
+            this folder feeds, or on a track inside it. */
+        bool isSetByRelatives (bool (Track::*isSet) (bool includeIndirect) const) const;
+
         mutable std::mutex pluginMutex;
         juce::ReferenceCountedObjectPtr<VCAPlugin> vcaPlugin;
         juce::ReferenceCountedObjectPtr<VolumeAndPanPlugin> volumePlugin;
