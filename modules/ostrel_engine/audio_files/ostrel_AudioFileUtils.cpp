@@ -102,4 +102,30 @@ namespace ostrel::engine
 
         return length > 0;
     }
+
+    std::unique_ptr<juce::AudioFormatReader> AudioFileUtils::createReaderAndFormat (Engine& engine, const juce::File& file,
+                                                                                     juce::AudioFormat*& format)
+    {
+        format = nullptr;
+        auto& formats = engine.getAudioFileFormatManager().getReadFormatManager();
+
+        for (auto* f : formats)
+        {
+            if (! f->canHandleFile (file))
+                continue;
+
+            auto in = std::make_unique<juce::FileInputStream> (file);
+
+            if (! in->openedOk())
+                continue;
+
+            if (std::unique_ptr<juce::AudioFormatReader> reader { f->createReaderFor (in.release(), true) })
+            {
+                format = f;
+                return reader;
+            }
+        }
+
+        return {};
+    }
 } // namespace ostrel::engine

@@ -1,6 +1,11 @@
 #include "ostrel_ModifierList.h"
 
+#include <ostrel_engine/model/automation/ostrel_BreakpointOscillatorModifier.h>
+#include <ostrel_engine/model/automation/ostrel_EnvelopeFollowerModifier.h>
 #include <ostrel_engine/model/automation/ostrel_LFOModifier.h>
+#include <ostrel_engine/model/automation/ostrel_MIDITrackerModifier.h>
+#include <ostrel_engine/model/automation/ostrel_RandomModifier.h>
+#include <ostrel_engine/model/automation/ostrel_StepModifier.h>
 #include <ostrel_engine/model/edit/ostrel_EditUtilities.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 
@@ -69,11 +74,21 @@ namespace ostrel::engine
             }
         }
 
-        // An element whose kind is not available gets no object and stays in the tree untouched.
+        // An element of an unknown kind gets no object and stays in the tree untouched.
         Modifier::Ptr modifier;
 
         if (v.hasType (LFOModifier::xmlTypeName))
             modifier = new LFOModifier (edit, v);
+        else if (v.hasType (StepModifier::xmlTypeName))
+            modifier = new StepModifier (edit, v);
+        else if (v.hasType (RandomModifier::xmlTypeName))
+            modifier = new RandomModifier (edit, v);
+        else if (v.hasType (EnvelopeFollowerModifier::xmlTypeName))
+            modifier = new EnvelopeFollowerModifier (edit, v);
+        else if (v.hasType (BreakpointOscillatorModifier::xmlTypeName))
+            modifier = new BreakpointOscillatorModifier (edit, v);
+        else if (v.hasType (MIDITrackerModifier::xmlTypeName))
+            modifier = new MIDITrackerModifier (edit, v);
 
         if (modifier == nullptr)
             return nullptr;

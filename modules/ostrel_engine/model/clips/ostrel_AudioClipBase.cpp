@@ -1,8 +1,13 @@
 #include "ostrel_AudioClipBase.h"
 
+#include <ostrel_engine/model/clips/ostrel_ClipLevel.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
+#include <ostrel_engine/model/clips/ostrel_WarpTimeManager.h>
+#include <ostrel_engine/model/clips/ostrel_WarpTimeManagerRegistry.h>
+#include <ostrel_engine/model/clips/ostrel_WaveAudioClip.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_SourceFileRef.h>
+#include <ostrel_engine/utilities/ostrel_Engine.h>
 #include <ostrel_engine/utilities/ostrel_TemporaryFileManager.h>
 
 namespace ostrel::engine
@@ -14,10 +19,13 @@ namespace ostrel::engine
 
     AudioClipBase::AudioClipBase (const juce::ValueTree& v, EditItemID id, Type type, ClipOwner& owner)
         : Clip (v, owner, id, type)
+        , level (std::make_shared<ClipLevel> (state, &edit.getUndoManager(), "gain", "pan", muteProperty))
+        , pluginList (edit)
     {
         auto* um = &edit.getUndoManager();
-        mute.referTo (state, muteProperty, um, false);
         isReversed.referTo (state, isReversedProperty, um, false);
+        pluginList.setTrackAndClip (nullptr, this);
+        pluginList.initialise (state);
         sourceFile = SourceFileRef::findFile (edit, sourceText.get());
     }
 
@@ -28,9 +36,14 @@ namespace ostrel::engine
         return isAudioTrackOwner (owner);
     }
 
+    bool AudioClipBase::isMuted() const
+    {
+        return level->mute.get();
+    }
+
     void AudioClipBase::setMuted (bool shouldBeMuted)
     {
-        mute = shouldBeMuted;
+        level->mute = shouldBeMuted;
     }
 
     void AudioClipBase::sourceReferenceChanged()
@@ -88,5 +101,43 @@ namespace ostrel::engine
     bool AudioClipBase::usesGlobalLaunchQuantisation() const
     {
         return ! (bool) state.getProperty ("useClipLaunchQuantisation");
+    }
+
+    juce::File AudioClipBase::getOriginalFile() const
+    {
+        return sourceFile;
+    }
+
+    double AudioClipBase::getSourceLength() const
+    {
+        if (isReversed.get())
+            return AudioFile (edit.engine, getOriginalFile()).getLength();
+
+        return getAudioFile().getLength();
+    }
+
+    AudioFileInfo AudioClipBase::getWaveInfo() const
+    {
+        return getAudioFile().getInfo();
+    }
+
+    juce::ReferenceCountedObjectPtr<WarpTimeManager> AudioClipBase::getWarpTimeManager()
+    {
+        if (warpTimeManager != nullptr)
+            return warpTimeManager;
+
+        {
+            auto& registry = edit.engine.getWarpTimeManagerRegistry();
+            const juce::ScopedLock sl (registry.lock);
+
+            for (auto* manager : registry.warpTimeManagers)
+                if (manager->clip == this)
+                    warpTimeManager = manager;
+        }
+
+        if (warpTimeManager == nullptr && dynamic_cast<WaveAudioClip*> (this) != nullptr)
+            warpTimeManager = new WarpTimeManager (*this);
+
+        return warpTimeManager;
     }
 } // namespace ostrel::engine

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
+#include <ostrel_engine/plugins/ostrel_PluginList.h>
+#include <ostrel_engine/timestretch/ostrel_TimeStretch.h>
 
 namespace ostrel::engine
 {
+    class AudioFileWriter;
+    class AudioSegmentList;
+    class ClipLevel;
+    class WarpTimeManager;
+
     /** The base of the clips that play an audio file. The file is named by the clip's "source";
         a clip that must be played through a rendered copy (a reversed clip, for one) plays its
         proxy file, a "clip_" render in the edit's temporary folder. */
@@ -18,8 +26,12 @@ namespace ostrel::engine
 
         bool isMidi() const override { return false; }
         bool canBeAddedTo (ClipOwner&) override;
-        bool isMuted() const override { return mute.get(); }
+        /** The "mute" of the clip's level settings. */
+        bool isMuted() const override;
         void setMuted (bool) override;
+
+        /** The clip's own plugins (its "PLUGIN" children). */
+        PluginList* getPluginList() override { return &pluginList; }
 
         /** Looks the file up again from "source". */
         void sourceReferenceChanged() override;
@@ -50,14 +62,56 @@ namespace ostrel::engine
         void setTimeStretchMode (int mode);
         int getTimeStretchMode() const { return state.getProperty ("elastiqueMode", 0); }
 
+        /** The file before any rendering: the file "source" names. */
+        virtual juce::File getOriginalFile() const;
+
+        /** The length of the source material in seconds: of the original file when the clip is
+            reversed, else of the file it plays. */
+        virtual double getSourceLength() const;
+
+        /** The information of the file the clip plays. */
+        virtual AudioFileInfo getWaveInfo() const;
+
+        /** The clip's warp markers, made on first use (or found again in the engine's registry);
+            null for clips that are not wave clips. */
+        juce::ReferenceCountedObjectPtr<WarpTimeManager> getWarpTimeManager();
+
+        /** A snapshot of what a stretched render of the clip needs, taken on the message thread
+            and rendered on a job thread. */
+        struct ProxyRenderingInfo
+        {
+            ProxyRenderingInfo();
+            ~ProxyRenderingInfo();
+
+            std::unique_ptr<AudioSegmentList> audioSegmentList;
+            core::TimeRange clipTime;
+            double speedRatio = 1.0;
+            TimeStretcher::Mode mode = TimeStretcher::disabled;
+            TimeStretcher::ElastiqueProOptions options;
+
+            /** Renders the segments of the source, stretched, into the writer in blocks of 1024
+                frames, updating the progress. False when there is nothing to render, a write
+                fails or the job is asked to stop. */
+            bool render (Engine&, const AudioFile& source, AudioFileWriter&, juce::ThreadPoolJob* jobToCheck,
+                         std::atomic<float>& progress) const;
+
+            JUCE_DECLARE_NON_COPYABLE (ProxyRenderingInfo)
+        };
+
         /** Launch quantisation: the clip's own ("useClipLaunchQuantisation", undoable) or the edit's. */
         void setUsesGlobalLaunchQuantisation (bool);
         bool usesGlobalLaunchQuantisation() const;
 
-        juce::CachedValue<bool> mute, isReversed;
+        juce::CachedValue<bool> isReversed;
+
+        /** Gain ("gain"), pan and mute, shared with the playback graph. */
+        const std::shared_ptr<ClipLevel> level;
+
+        PluginList pluginList;
 
     private:
         juce::File sourceFile;
+        juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;
 
         JUCE_DECLARE_NON_COPYABLE (AudioClipBase)
     };

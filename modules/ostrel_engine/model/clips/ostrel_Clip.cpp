@@ -3,9 +3,12 @@
 
 #include <cmath>
 #include <map>
+#include <ostrel_engine/model/clips/ostrel_ArrangerClip.h>
+#include <ostrel_engine/model/clips/ostrel_ChordClip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
 #include <ostrel_engine/model/clips/ostrel_CollectionClip.h>
+#include <ostrel_engine/model/clips/ostrel_EditClip.h>
 #include <ostrel_engine/model/clips/ostrel_MarkerClip.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
 #include <ostrel_engine/model/clips/ostrel_StepClip.h>
@@ -482,6 +485,15 @@ namespace ostrel::engine
 
         if (type == IDs::STEPCLIP)
             return new StepClip (v, id, owner);
+
+        if (type == IDs::EDITCLIP)
+            return new EditClip (v, id, owner);
+
+        if (type == IDs::ARRANGERCLIP)
+            return new ArrangerClip (v, id, owner);
+
+        if (type == IDs::CHORDCLIP)
+            return new ChordClip (v, id, owner);
 
         // The other kinds of clip are made here as their classes join the engine.
         return {};

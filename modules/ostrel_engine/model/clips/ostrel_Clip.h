@@ -15,6 +15,7 @@ namespace ostrel::engine
     class ClipOwner;
     class ClipTrack;
     class CollectionClip;
+    class PatternGenerator;
     class PluginList;
 
     /** The base of every clip: a typed view of one clip element of the edit's tree.
@@ -132,6 +133,9 @@ namespace ostrel::engine
 
         /** The times of the marks of the clip's source, relative to the clip start. */
         virtual juce::Array<core::TimePosition> getMarkTimesInClip() { return {}; }
+
+        /** The clip's pattern generator; none in the base. */
+        virtual PatternGenerator* getPatternGenerator() { return nullptr; }
 
         //==============================================================================
         void changed() override;

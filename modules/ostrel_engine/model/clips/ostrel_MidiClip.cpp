@@ -5,6 +5,8 @@
 #include <ostrel_engine/midi/ostrel_MidiList.h>
 #include <ostrel_engine/midi/ostrel_MidiNote.h>
 #include <ostrel_engine/midi/ostrel_MidiSysexEvent.h>
+#include <ostrel_engine/midi/ostrel_PatternGenerator.h>
+#include <ostrel_engine/model/clips/ostrel_ClipLevel.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_QuantisationType.h>
@@ -24,6 +26,8 @@ namespace ostrel::engine
                 offset ("offset"), channelNumber ("channelNumber"), b ("b"), l ("l"), time ("time");
         } // namespace IDs
 
+        const juce::Identifier patternGeneratorType ("PATTERNGENERATOR");
+
         template <typename... Identifiers>
         bool isAnyOf (const juce::Identifier& id, const Identifiers&... candidates)
         {
@@ -33,6 +37,7 @@ namespace ostrel::engine
 
     MidiClip::MidiClip (const juce::ValueTree& v, EditItemID id, ClipOwner& owner)
         : Clip (v, owner, id, Type::midi)
+        , level (std::make_shared<ClipLevel> (state, &edit.getUndoManager(), IDs::volDb, juce::Identifier(), IDs::mute))
     {
         auto* um = &edit.getUndoManager();
 
@@ -42,18 +47,21 @@ namespace ostrel::engine
         if (state.hasProperty (IDs::quantisation))
             quantisation->type = state.getProperty (IDs::quantisation).toString();
 
-        mute.referTo (state, IDs::mute, um, false);
         loopStartBeats.referTo (state, IDs::loopStartBeats, um);
         loopLengthBeats.referTo (state, IDs::loopLengthBeats, um);
         currentTake.referTo (state, IDs::currentTake, um);
 
         auto grooveState = state.getOrCreateChildWithName (IDs::GROOVE, um);
         grooveTemplate.referTo (grooveState, IDs::current, um);
+
+        if (auto generatorState = state.getChildWithName (patternGeneratorType); generatorState.isValid())
+            patternGenerator = createPatternGenerator (*this, generatorState);
     }
 
     MidiClip::~MidiClip()
     {
         notifyListenersOfDeletion();
+        patternGenerator.reset();
         cachedLoopedSequence.reset();
         takeLists.clear();
         quantisation.reset();
@@ -105,9 +113,24 @@ namespace ostrel::engine
         return isAudioTrackOwner (owner);
     }
 
+    bool MidiClip::isMuted() const
+    {
+        return level->mute.get();
+    }
+
     void MidiClip::setMuted (bool shouldBeMuted)
     {
-        mute = shouldBeMuted;
+        level->mute = shouldBeMuted;
+    }
+
+    void MidiClip::setUsesGlobalLaunchQuantisation (bool useGlobal)
+    {
+        state.setProperty ("useClipLaunchQuantisation", ! useGlobal, &edit.getUndoManager());
+    }
+
+    bool MidiClip::usesGlobalLaunchQuantisation() const
+    {
+        return ! (bool) state.getProperty ("useClipLaunchQuantisation");
     }
 
     juce::Colour MidiClip::getDefaultColour() const
@@ -118,6 +141,14 @@ namespace ostrel::engine
     juce::String MidiClip::getSelectableDescription()
     {
         return TRANS ("MIDI Clip") + " - \"" + getName() + "\"";
+    }
+
+    PatternGenerator* MidiClip::getPatternGenerator()
+    {
+        if (! state.getChildWithName (patternGeneratorType).isValid())
+            state.appendChild (juce::ValueTree (patternGeneratorType), &edit.getUndoManager());
+
+        return patternGenerator.get();
     }
 
     //==============================================================================
@@ -262,6 +293,12 @@ namespace ostrel::engine
 
     void MidiClip::valueTreeChildAdded (juce::ValueTree& parentTree, juce::ValueTree& child)
     {
+        if (parentTree == state && child.hasType (patternGeneratorType))
+        {
+            patternGenerator = createPatternGenerator (*this, child);
+            return;
+        }
+
         if (parentTree.hasType (IDs::SEQUENCE))
             clearCachedLoopedSequence();
         else if (child.hasType (IDs::SEQUENCE) && (parentTree == state || parentTree.getParent() == state))
@@ -270,6 +307,14 @@ namespace ostrel::engine
 
     void MidiClip::valueTreeChildRemoved (juce::ValueTree& parentTree, juce::ValueTree& child, int)
     {
+        if (parentTree == state && child.hasType (patternGeneratorType))
+        {
+            if (patternGenerator != nullptr && patternGenerator->state == child)
+                patternGenerator.reset();
+
+            return;
+        }
+
         if (parentTree.hasType (IDs::SEQUENCE))
         {
             clearCachedLoopedSequence();

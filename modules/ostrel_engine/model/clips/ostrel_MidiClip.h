@@ -5,7 +5,9 @@
 
 namespace ostrel::engine
 {
+    class ClipLevel;
     class MidiList;
+    class PatternGenerator;
     class QuantisationType;
 
     /** A clip of MIDI notes, controllers and sysex; its element is a "MIDICLIP". MIDI clips sit
@@ -30,7 +32,8 @@ namespace ostrel::engine
         bool isMidi() const override { return true; }
         bool canBeAddedTo (ClipOwner&) override;
 
-        bool isMuted() const override { return mute.get(); }
+        /** The "mute" of the clip's level settings. */
+        bool isMuted() const override;
         void setMuted (bool) override;
 
         bool canLoop() const override { return true; }
@@ -39,10 +42,24 @@ namespace ostrel::engine
         core::BeatPosition getLoopStartBeats() const override { return loopStartBeats.get(); }
         core::BeatDuration getLoopLengthBeats() const override { return loopLengthBeats.get(); }
 
+        /** True when the clip holds more than one take. */
+        bool hasAnyTakes() const { return takeLists.size() > 1; }
+
+        /** The index of the take the clip plays ("currentTake"). */
+        int getCurrentTake() const { return currentTake.get(); }
+
+        /** Launch quantisation: the clip's own ("useClipLaunchQuantisation", undoable) or the edit's. */
+        void setUsesGlobalLaunchQuantisation (bool);
+        bool usesGlobalLaunchQuantisation() const;
+
         /** Opaque pure green. */
         juce::Colour getDefaultColour() const override;
 
         juce::String getSelectableDescription() override;
+
+        /** The clip's generator, made over a new "PATTERNGENERATOR" child (undoable) when the
+            clip has none. */
+        PatternGenerator* getPatternGenerator() override;
 
         //==============================================================================
         /** The list of the current take; one shared empty list while the clip has no take. */
@@ -66,7 +83,9 @@ namespace ostrel::engine
         void setQuantisation (const QuantisationType&);
 
         //==============================================================================
-        juce::CachedValue<bool> mute;
+        /** Gain ("volDb") and mute, shared with the playback graph. */
+        const std::shared_ptr<ClipLevel> level;
+
         juce::CachedValue<core::BeatPosition> loopStartBeats;
         juce::CachedValue<core::BeatDuration> loopLengthBeats;
         juce::CachedValue<int> currentTake;
@@ -83,6 +102,7 @@ namespace ostrel::engine
         std::unique_ptr<QuantisationType> quantisation;
         juce::OwnedArray<MidiList> takeLists;
         std::unique_ptr<MidiList> cachedLoopedSequence;
+        std::unique_ptr<PatternGenerator> patternGenerator;
 
         void addTakeList (const juce::ValueTree& sequenceState);
 

@@ -4,6 +4,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/midi/ostrel_MidiList.h>
+#include <ostrel_engine/midi/ostrel_PatternGenerator.h>
 #include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
@@ -27,7 +28,8 @@ namespace ostrel::engine
     namespace
     {
         const juce::Identifier stateProperty ("state"), bpmProperty ("bpm"), proxyAllowedProperty ("proxyAllowed"),
-            autoPitchProperty ("autoPitch");
+            autoPitchProperty ("autoPitch"), autoTempoProperty ("autoTempo"), loopStartBeatsProperty ("loopStartBeats"),
+            loopLengthBeatsProperty ("loopLengthBeats"), loopInfoType ("LOOPINFO");
         const juce::Identifier progressionType ("PROGRESSION"), bassPatternType ("BASSPATTERN"), chordPatternType ("CHORDPATTERN");
 
         constexpr double defaultBpm = 120.0;
@@ -254,7 +256,25 @@ namespace ostrel::engine
         }
 
         //==============================================================================
-        void previewAudioFile (Edit& edit, const juce::File& file, const Edit* editToMatch, bool matchTempo, bool matchPitch, AudioTrack& track)
+        /** A clip whose loop information makes it a tempo loop, and that does not loop yet, loops
+            over all the beats of its source, following the edit's tempo. */
+        void loopOverWholeSource (WaveAudioClip& clip, const LoopInfo& loopInfo)
+        {
+            if (clip.getTimeStretchMode() == 5 || ! loopInfo.isLoopable() || clip.isLooping())
+                return;
+
+            auto* um = &clip.edit.getUndoManager();
+
+            if (clip.getSpeedRatio() != 1.0)
+                clip.setSpeedRatio (1.0);
+
+            clip.state.setProperty (autoTempoProperty, true, um);
+            clip.state.setProperty (loopStartBeatsProperty, 0.0, um);
+            clip.state.setProperty (loopLengthBeatsProperty, loopInfo.getNumBeats(), um);
+        }
+
+        void previewAudioFile (Edit& edit, const juce::File& file, const Edit* editToMatch, bool matchTempo, bool matchPitch,
+                               bool* tempoMatched, AudioTrack& track)
         {
             CRASH_TRACER;
 
@@ -273,19 +293,36 @@ namespace ostrel::engine
             if (editToMatch != nullptr)
             {
                 auto& behaviour = edit.engine.getEngineBehaviour();
+                auto* um = &edit.getUndoManager();
                 clip->setTimeStretchMode (0);
 
-                // The clip's loop information (beats, root note) would be copied from the file
-                // here; files carry none the engine reads yet, so a file counts as having no beats
-                // and no root note: its length stays its own and its pitch is not followed.
+                LoopInfo loopInfo (edit.engine, clip->state.getOrCreateChildWithName (loopInfoType, um), um);
+
                 if (matchTempo || matchPitch)
+                {
+                    loopInfo.copyFrom (AudioFile (edit.engine, file).getInfo().loopInfo);
                     behaviour.newClipAdded (*clip, false);
+                }
 
                 if (matchTempo)
                 {
                     setFirstTempo (edit, tempoToMatch (*editToMatch).bpm.get());
                     behaviour.newClipAdded (*clip, false);
                     edit.setTimecodeFormat (editToMatch->timecodeFormat.get());
+
+                    const auto sourceInfo = clip->getAudioFile().getInfo();
+                    const auto sourceLength = sourceInfo.sampleRate > 0.0 ? (double) sourceInfo.lengthInSamples / sourceInfo.sampleRate : 0.0;
+
+                    if (sourceLength > 0.0 && loopInfo.getNumBeats() > 0.0)
+                    {
+                        length = length * (loopInfo.getBeatsPerSecond (sourceInfo) * 60.0) / firstTempoBpm (edit);
+                        clip->setTimeStretchMode (6);
+                        loopOverWholeSource (*clip, loopInfo);
+                        clip->state.setProperty (autoTempoProperty, true, um);
+
+                        if (tempoMatched != nullptr)
+                            *tempoMatched = true;
+                    }
                 }
 
                 if (matchPitch)
@@ -296,7 +333,17 @@ namespace ostrel::engine
 
                     behaviour.newClipAdded (*clip, false);
                     edit.pitchSequence.copyFrom (editToMatch->pitchSequence);
-                    clip->state.setProperty (autoPitchProperty, false, &edit.getUndoManager());
+
+                    if (loopInfo.getRootNote() != -1)
+                    {
+                        clip->setTimeStretchMode (6);
+                        loopOverWholeSource (*clip, loopInfo);
+                        clip->state.setProperty (autoPitchProperty, true, um);
+                    }
+                    else
+                    {
+                        clip->state.setProperty (autoPitchProperty, false, um);
+                    }
                 }
             }
 
@@ -494,12 +541,32 @@ namespace ostrel::engine
             const auto range = core::TimeRange::between (core::TimePosition(), end);
             edit->getTransport().setLoopRange (range);
 
-            // The clip's pattern generator ("mode", "octave" and the preset's pattern or
-            // progression) fills the clip once the engine has one.
-            if (type == progressionType)
-                insertMidiClip (*chosenTrack, TRANS ("New MIDI Clip"), range);
-            else
-                chosenTrack->insertMidiClip (range, nullptr);
+            const auto clip = type == progressionType ? insertMidiClip (*chosenTrack, TRANS ("New MIDI Clip"), range)
+                                                      : chosenTrack->insertMidiClip (range, nullptr);
+
+            // The clip's pattern generator plays the progression as held chords, or the
+            // pattern over the key's first degree, two octaves above its default.
+            if (auto* generator = clip != nullptr ? clip->getPatternGenerator() : nullptr)
+            {
+                generator->mode = type == bassPatternType ? PatternGenerator::Mode::bass : PatternGenerator::Mode::chords;
+                generator->octave = 6;
+
+                if (type == progressionType)
+                {
+                    generator->copyProgressionFrom (presetState.createCopy());
+                }
+                else
+                {
+                    generator->setChordProgression ({ "i" });
+
+                    if (type == bassPatternType)
+                        generator->setBassPattern (presetState.createCopy());
+                    else
+                        generator->setChordPattern (presetState.createCopy());
+                }
+
+                generator->generatePattern();
+            }
         }
 
         return edit;
@@ -525,7 +592,7 @@ namespace ostrel::engine
         if (file.hasFileExtension ("mid;midi"))
             previewMidiFile (*edit, file, editToMatch, matchTempo, tempoMatched, instrumentState, drumInstrumentState, previewMidiAsDrums, tracks);
         else
-            previewAudioFile (*edit, file, editToMatch, matchTempo, matchPitch, *tracks.audio);
+            previewAudioFile (*edit, file, editToMatch, matchTempo, matchPitch, tempoMatched, *tracks.audio);
 
         return edit;
     }

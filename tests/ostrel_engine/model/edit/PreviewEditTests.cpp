@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <ostrel_engine/midi/ostrel_MidiList.h>
 #include <ostrel_engine/midi/ostrel_MidiNote.h>
+#include <ostrel_engine/midi/ostrel_PatternGenerator.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/clips/ostrel_MidiClip.h>
 #include <ostrel_engine/model/clips/ostrel_WaveAudioClip.h>
@@ -255,6 +256,90 @@ TEST_F (PreviewEditTests, AProgressionLoopsOverItsFirst128Beats)
     }
 }
 
+TEST_F (PreviewEditTests, AProgressionPreviewPlaysItsChordsTwoOctavesUp)
+{
+    juce::ValueTree progression ("PROGRESSION");
+    progression.appendChild (juce::ValueTree ("PROGRESSIONITEM", { { "chordName", "i" } }), nullptr);
+    progression.appendChild (juce::ValueTree ("PROGRESSIONITEM", { { "name", "v" } }), nullptr);
+
+    auto edit = previewPreset (progression);
+    ASSERT_NE (edit, nullptr);
+    EXPECT_DOUBLE_EQ (loopEnd (*edit), 64.0);
+
+    auto* clip = dynamic_cast<MidiClip*> (audioTracks (*edit)[1]->getClips().getFirst());
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ (clip->getName(), "New MIDI Clip");
+
+    auto* generator = clip->getPatternGenerator();
+    ASSERT_NE (generator, nullptr);
+    EXPECT_EQ (generator->mode.get(), PatternGenerator::Mode::chords);
+    EXPECT_EQ (generator->getChordNames (true), juce::StringArray ({ "i", "v" }));
+    EXPECT_FALSE (progression.getChild (0).getParent().getParent().isValid()) << "the preset itself stays out of the edit";
+
+    // C major (the new edit's key) at octave 6: I and V held for 4 beats each, over all 128 beats.
+    const auto& notes = clip->getSequence().getNotes();
+    ASSERT_EQ (notes.size(), 16 * 6);
+
+    juce::Array<int> firstBar;
+
+    for (auto* n : notes)
+        if (n->getStartBeat().inBeats() < 8.0)
+            firstBar.add (n->getNoteNumber() * 100 + (int) n->getStartBeat().inBeats() * 10 + (int) n->getLengthBeats().inBeats());
+
+    firstBar.sort();
+    EXPECT_EQ (firstBar, (juce::Array<int> { 6004, 6404, 6704, 6744, 7144, 7444 }));
+}
+
+TEST_F (PreviewEditTests, APatternPreviewPlaysThePatternUnderTheFirstDegree)
+{
+    struct Case
+    {
+        const char* type;
+        juce::Array<int> firstBar; // note number * 100 + start beat
+    };
+
+    for (auto& c : { Case { "BASSPATTERN", { 6000, 6702 } }, Case { "CHORDPATTERN", { 6000, 6002, 6400, 6402, 6700, 6702 } } })
+    {
+        SCOPED_TRACE (c.type);
+
+        // One 4-beat bar: a note on the root at 0 and one on the fifth degree at 2 (for the
+        // chord pattern "pitch" means nothing: the whole chord plays twice).
+        juce::ValueTree bar ("BAR", { { "length", 4 } });
+        bar.appendChild (juce::ValueTree ("NOTE", { { "start", 0.0 }, { "length", 1.0 }, { "velocity", 100 }, { "pitch", 0 } }), nullptr);
+        bar.appendChild (juce::ValueTree ("NOTE", { { "start", 2.0 }, { "length", 1.0 }, { "velocity", 100 }, { "pitch", 4 } }), nullptr);
+        juce::ValueTree preset (c.type);
+        preset.appendChild (bar, nullptr);
+
+        auto edit = previewPreset (preset);
+        ASSERT_NE (edit, nullptr);
+        EXPECT_DOUBLE_EQ (loopEnd (*edit), 64.0);
+
+        auto* clip = dynamic_cast<MidiClip*> (audioTracks (*edit)[1]->getClips().getFirst());
+        ASSERT_NE (clip, nullptr);
+        auto* generator = clip->getPatternGenerator();
+        ASSERT_NE (generator, nullptr);
+        EXPECT_EQ (generator->octave.get(), 6);
+        EXPECT_EQ (generator->getChordNames (true), juce::StringArray ({ "i" }));
+        EXPECT_TRUE (generator->state.getChildWithName (c.type).isValid());
+
+        juce::Array<int> firstBar;
+        int total = 0;
+
+        for (auto* n : clip->getSequence().getNotes())
+        {
+            ++total;
+            EXPECT_EQ (n->getVelocity(), 100);
+
+            if (n->getStartBeat().inBeats() < 4.0)
+                firstBar.add (n->getNoteNumber() * 100 + (int) n->getStartBeat().inBeats());
+        }
+
+        firstBar.sort();
+        EXPECT_EQ (firstBar, c.firstBar);
+        EXPECT_EQ (total, 32 * c.firstBar.size());
+    }
+}
+
 TEST_F (PreviewEditTests, ABrokenPresetStateGivesAnEditWithoutClip)
 {
     // Counts far larger than the bytes that follow them must not make the reader reserve or loop.
@@ -393,6 +478,84 @@ TEST_F (PreviewEditTests, AnAudioFilePlaysOnTheFirstTrackOverItsLength)
     EXPECT_DOUBLE_EQ (bpmOf (*matchedEdit), 90.0);
     EXPECT_FALSE (matched);
     EXPECT_NEAR (matchedClip->getPosition().getLength().inSeconds(), 1.5, 1.0e-9);
+}
+
+TEST_F (PreviewEditTests, AnAudioLoopFollowsTheTempoAndKeyOfTheEditToMatch)
+{
+    // Two seconds holding four beats (120 bpm) in A, as an acidized WAV file carries them.
+    juce::StringPairArray metadata;
+    metadata.set ("acid beats", "4");
+    metadata.set ("acid numerator", "4");
+    metadata.set ("acid denominator", "4");
+    metadata.set ("acid root set", "1");
+    metadata.set ("acid root note", "57");
+
+    const auto wav = file ("loop.wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (wav), 44100.0, 1, 16, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto audio = zephlan::test::makeSine (1, 88200, 44100.0, 440.0);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    auto match = editToMatch();
+    setBpm (*match, 60.0);
+
+    struct Case
+    {
+        bool matchTempo, matchPitch;
+        double expectedLength;
+        bool expectedAutoTempo, expectedAutoPitch;
+    };
+
+    for (auto c : { Case { true, false, 4.0, true, false },
+                    Case { false, true, 2.0, true, true },
+                    Case { true, true, 4.0, true, true } })
+    {
+        SCOPED_TRACE (juce::String (c.matchTempo ? "tempo " : "") + (c.matchPitch ? "pitch" : ""));
+        bool matched = false;
+        auto edit = Edit::createEditForPreviewingFile (*engine, wav, match.get(), c.matchTempo, c.matchPitch, &matched,
+                                                       instrument ("synth"), instrument ("drums"), false, {});
+        ASSERT_NE (edit, nullptr);
+
+        auto* clip = dynamic_cast<WaveAudioClip*> (audioTracks (*edit)[0]->getClips().getFirst());
+        ASSERT_NE (clip, nullptr);
+
+        const auto loopInfo = clip->state.getChildWithName ("LOOPINFO");
+        EXPECT_EQ ((double) loopInfo.getProperty ("numBeats"), 4.0) << "the file's loop information is the clip's";
+        EXPECT_EQ ((int) loopInfo.getProperty ("rootNote"), 57);
+
+        EXPECT_EQ (matched, c.matchTempo);
+        EXPECT_NEAR (clip->getPosition().getLength().inSeconds(), c.expectedLength, 1.0e-9);
+        EXPECT_NEAR (loopEnd (*edit), c.expectedLength, 1.0e-9);
+        EXPECT_EQ (clip->getTimeStretchMode(), 6);
+        EXPECT_EQ ((bool) clip->state.getProperty ("autoTempo"), c.expectedAutoTempo);
+        EXPECT_EQ ((bool) clip->state.getProperty ("autoPitch"), c.expectedAutoPitch);
+        EXPECT_TRUE (clip->isLooping()) << "the loop covers the whole source";
+        EXPECT_EQ ((double) clip->state.getProperty ("loopStartBeats"), 0.0);
+        EXPECT_EQ ((double) clip->state.getProperty ("loopLengthBeats"), 4.0);
+    }
+
+    // A file with beats but no key follows the tempo and leaves the pitch alone.
+    metadata.set ("acid root set", "0");
+    metadata.set ("MidiUnityNote", "0");
+    const auto noKey = file ("nokey.wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (noKey), 44100.0, 1, 16, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto audio = zephlan::test::makeSine (1, 88200, 44100.0, 440.0);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    auto edit = Edit::createEditForPreviewingFile (*engine, noKey, match.get(), false, true, nullptr, instrument ("synth"),
+                                                   instrument ("drums"), false, {});
+    auto* clip = dynamic_cast<WaveAudioClip*> (audioTracks (*edit)[0]->getClips().getFirst());
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ ((int) clip->state.getChildWithName ("LOOPINFO").getProperty ("rootNote"), -1);
+    EXPECT_FALSE ((bool) clip->state.getProperty ("autoPitch"));
+    EXPECT_FALSE (clip->isLooping());
+    EXPECT_EQ (clip->getTimeStretchMode(), 0);
+    EXPECT_NEAR (clip->getPosition().getLength().inSeconds(), 2.0, 1.0e-9);
 }
 
 TEST_F (PreviewEditTests, AClipPreviewCopiesTheClipWithItsEditsTempoAndTemporaryFolder)
