@@ -48,4 +48,9 @@ namespace ostrel::engine
         if (edit == nullptr || edit != currentEdit)
             return;
     }
+
+    void ExternalControllerManager::automationModeChanged (bool, bool)
+    {
+        // No surface of this build shows the automation modes yet: the notice reaches none.
+    }
 } // namespace ostrel::engine

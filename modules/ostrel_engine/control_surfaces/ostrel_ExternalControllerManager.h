@@ -28,6 +28,9 @@ namespace ostrel::engine
         /** The position of the edit changed, or the way it is shown: the surfaces redraw
             their position displays. */
         void editPositionChanged (Edit*, core::TimePosition);
+
+        /** Automation reading or writing was switched: the surfaces show the modes. */
+        void automationModeChanged (bool isReading, bool isWriting);
         Edit* getCurrentEdit() const noexcept { return currentEdit; }
         SelectionManager* getCurrentSelectionManager() const noexcept { return currentSelectionManager; }
 

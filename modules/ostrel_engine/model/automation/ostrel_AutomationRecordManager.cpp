@@ -1,7 +1,9 @@
 #include "ostrel_AutomationRecordManager.h"
 
+#include <ostrel_engine/control_surfaces/ostrel_ExternalControllerManager.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
+#include <ostrel_engine/utilities/ostrel_Engine.h>
 
 namespace ostrel::engine
 {
@@ -20,7 +22,10 @@ namespace ostrel::engine
 
     void AutomationRecordManager::setAutomationReadEnabled (bool shouldRead)
     {
-        if (shouldRead != isAutomationReadEnabled())
-            readingAutomation = shouldRead;
+        if (shouldRead == isAutomationReadEnabled())
+            return;
+
+        readingAutomation = shouldRead;
+        edit.engine.getExternalControllerManager().automationModeChanged (shouldRead, isAutomationWriteEnabled());
     }
 } // namespace ostrel::engine

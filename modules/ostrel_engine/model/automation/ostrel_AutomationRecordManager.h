@@ -21,7 +21,12 @@ namespace ostrel::engine
             of the edit's transport tree, default true. Any thread may read it. */
         bool isAutomationReadEnabled() const noexcept;
 
-        /** Writes the read switch (without undo) when the value differs. */
+        /** Whether parameter moves are recorded into automation while the transport records.
+            Not switchable yet: always false. */
+        bool isAutomationWriteEnabled() const noexcept { return false; }
+
+        /** Writes the read switch (without undo) when the value differs, then has the control
+            surfaces show the modes. */
         void setAutomationReadEnabled (bool);
 
         /** Told when the read or write mode was switched. */
