@@ -963,7 +963,8 @@ namespace ostrel::engine
         }
 
         /** Walks the progression one item per iteration, calling the body for every item that
-            has a chord with the position, the item, its scale and its root. */
+            has a chord with the position, the item, its scale and its root, and how many items
+            came before it in the walk. */
         template <typename Body>
         void forEachItem (PatternGenerator& generator, GenerationFrame& frame, Body&& body)
         {
@@ -979,7 +980,7 @@ namespace ostrel::engine
                 {
                     const auto scale = generator.getScale (p);
                     const auto keyRoot = generator.getRootNote (p);
-                    body (p, item, itemLength, scale, keyRoot, item.getRootNote (keyRoot, scale));
+                    body (p, item, itemLength, scale, keyRoot, item.getRootNote (keyRoot, scale), static_cast<size_t> (iteration));
                 }
 
                 index = (index + 1) % frame.items.size();
@@ -1077,52 +1078,34 @@ namespace ostrel::engine
 
         const auto bars = readPatternBars (state.getChildWithName (IDs::CHORDPATTERN));
         const auto gateFactor = gate.get() / 100.0;
-        size_t bar = 0;
 
-        double p = -frame.offset;
-        int index = 0;
-
-        for (int iteration = 0; p < frame.end && iteration < maximumIterations; ++iteration)
+        // Every item of the walk takes the next bar of the pattern, chord or not.
+        forEachItem (*this, frame, [&] (double p, ProgressionItem& item, double m, const Scale& scale, int, int root, size_t itemNumber)
         {
-            auto& item = *frame.items.getUnchecked (index);
-            const auto m = item.lengthInBeats.get().inBeats();
+            const auto o = root + octavesToSemitones ((juce::int64) item.octave.get() + octave.get());
+            auto steps = item.getChord (scale).getSteps (item.inversion.get());
+            const auto first = steps.isEmpty() ? 0 : steps[0];
 
-            if (item.chordName.get().isNotEmpty())
+            if (octaveDown.get())
+                steps.add (first - 12);
+
+            if (octaveUp.get())
+                steps.add (first + 12);
+
+            if (spread.get())
             {
-                const auto scale = getScale (p);
-                const auto root = item.getRootNote (getRootNote (p), scale);
-                const auto o = root + octavesToSemitones ((juce::int64) item.octave.get() + octave.get());
-                auto steps = item.getChord (scale).getSteps (item.inversion.get());
-                const auto first = steps.isEmpty() ? 0 : steps[0];
+                steps.add ((steps.size() < 2 ? 0 : steps[1]) + 12);
 
-                if (octaveDown.get())
-                    steps.add (first - 12);
-
-                if (octaveUp.get())
-                    steps.add (first + 12);
-
-                if (spread.get())
-                {
-                    steps.add ((steps.size() < 2 ? 0 : steps[1]) + 12);
-
-                    if (steps.size() > 1)
-                        steps.remove (1);
-                }
-
-                for (auto d : steps)
-                    for (const auto& e : eventsOfBar (bars, bar))
-                        if (e.start < m)
-                            addPatternNote (*frame.sequence, d + o - 12, p + e.start, juce::jmin (m - e.start, gateFactor * e.length),
-                                            truncatedVelocity (velocity.get(), e.velocity), frame.colour, frame.undoManager);
+                if (steps.size() > 1)
+                    steps.remove (1);
             }
 
-            index = (index + 1) % frame.items.size();
-
-            if (++bar >= bars.size())
-                bar = 0;
-
-            p += m;
-        }
+            for (auto d : steps)
+                for (const auto& e : eventsOfBar (bars, bars.empty() ? 0 : itemNumber % bars.size()))
+                    if (e.start < m)
+                        addPatternNote (*frame.sequence, d + o - 12, p + e.start, juce::jmin (m - e.start, gateFactor * e.length),
+                                        truncatedVelocity (velocity.get(), e.velocity), frame.colour, frame.undoManager);
+        });
     }
 
     void PatternGenerator::generateBassPattern()
@@ -1140,50 +1123,31 @@ namespace ostrel::engine
 
         const auto bars = readPatternBars (state.getChildWithName (IDs::BASSPATTERN));
         const auto gateFactor = gate.get() / 100.0;
-        size_t bar = 0;
 
-        double p = -frame.offset;
-        int index = 0;
-
-        for (int iteration = 0; p < frame.end && iteration < maximumIterations; ++iteration)
+        // Every item of the walk takes the next bar of the pattern, chord or not.
+        forEachItem (*this, frame, [&] (double p, ProgressionItem& item, double m, const Scale& scale, int keyRoot, int root, size_t itemNumber)
         {
-            auto& item = *frame.items.getUnchecked (index);
-            const auto m = item.lengthInBeats.get().inBeats();
+            const auto base = root + octavesToSemitones ((juce::int64) item.octave.get() + octave.get());
+            const auto threeOctaves = scale.getSteps (3);
+            const auto degrees = scale.getSteps (1);
 
-            if (item.chordName.get().isNotEmpty())
+            // The chord root's degree is found from its distance to the key root, so that a
+            // key other than C and a named chord both land on the right degree; a root that
+            // is no degree of the scale counts as the first degree.
+            const auto k = juce::jmax (0, degrees.indexOf ((((root - keyRoot) % 12) + 12) % 12));
+            const auto rootOffset = threeOctaves[k];
+
+            for (const auto& e : eventsOfBar (bars, bars.empty() ? 0 : itemNumber % bars.size()))
             {
-                const auto scale = getScale (p);
-                const auto keyRoot = getRootNote (p);
-                const auto root = item.getRootNote (keyRoot, scale);
-                const auto base = root + octavesToSemitones ((juce::int64) item.octave.get() + octave.get());
-                const auto threeOctaves = scale.getSteps (3);
-                const auto degrees = scale.getSteps (1);
+                if (e.pitch >= degrees.size() || e.start >= m)
+                    continue;
 
-                // The chord root's degree is found from its distance to the key root, so that a
-                // key other than C and a named chord both land on the right degree; a root that
-                // is no degree of the scale counts as the first degree.
-                const auto k = juce::jmax (0, degrees.indexOf ((((root - keyRoot) % 12) + 12) % 12));
-                const auto rootOffset = threeOctaves[k];
-
-                for (const auto& e : eventsOfBar (bars, bar))
-                {
-                    if (e.pitch >= degrees.size() || e.start >= m)
-                        continue;
-
-                    const auto interval = threeOctaves[k + e.pitch] - rootOffset;
-                    addPatternNote (*frame.sequence, base + octavesToSemitones (e.octave) + interval - 12, p + e.start,
-                                    juce::jmin (m - e.start, gateFactor * e.length), truncatedVelocity (velocity.get(), e.velocity),
-                                    frame.colour, frame.undoManager);
-                }
+                const auto interval = threeOctaves[k + e.pitch] - rootOffset;
+                addPatternNote (*frame.sequence, base + octavesToSemitones (e.octave) + interval - 12, p + e.start,
+                                juce::jmin (m - e.start, gateFactor * e.length), truncatedVelocity (velocity.get(), e.velocity),
+                                frame.colour, frame.undoManager);
             }
-
-            index = (index + 1) % frame.items.size();
-
-            if (++bar >= bars.size())
-                bar = 0;
-
-            p += m;
-        }
+        });
     }
 
     void PatternGenerator::generateMelodyPattern()
@@ -1235,7 +1199,7 @@ namespace ostrel::engine
             }
         };
 
-        forEachItem (*this, frame, [&] (double p, ProgressionItem& item, double m, const Scale& scale, int keyRoot, int root)
+        forEachItem (*this, frame, [&] (double p, ProgressionItem& item, double m, const Scale& scale, int keyRoot, int root, size_t)
         {
             const auto v = octavesToSemitones ((juce::int64) item.octave.get() + octave.get());
             const auto w = root + v;

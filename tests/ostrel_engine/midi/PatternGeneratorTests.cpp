@@ -295,6 +295,25 @@ TEST_F (PatternGeneratorTests, BassFollowsAKeyOtherThanC)
     EXPECT_EQ (notes(), (std::vector<Note> { { 40, 0, 1, 100 }, { 47, 2, 1, 100 } }));
 }
 
+TEST_F (PatternGeneratorTests, EachItemTakesTheNextPatternBarEvenWithoutAChord)
+{
+    auto& g = makeGenerator (12.0, PatternGenerator::Mode::bass, { "i", "i", "i" });
+
+    for (auto* item : g.getItems())
+        item->lengthInBeats = ostrel::core::BeatDuration::fromBeats (4.0);
+
+    g.getItems()[1]->chordName = juce::String();
+
+    juce::ValueTree twoBars ("BASSPATTERN");
+    twoBars.appendChild (bar (4, { { 0.0, 0 } }), nullptr);
+    twoBars.appendChild (bar (4, { { 0.0, 4 } }), nullptr);
+    g.setBassPattern (twoBars);
+    g.generatePattern();
+
+    // The silent second item uses up the second bar, so the third item starts the first again.
+    EXPECT_EQ (notes(), (std::vector<Note> { { 36, 0, 1, 100 }, { 36, 8, 1, 100 } }));
+}
+
 TEST_F (PatternGeneratorTests, ArpeggioStepsThroughTheChordOverItsRoot)
 {
     auto& g = makeGenerator (4.0, PatternGenerator::Mode::arpeggio, { "i" });
