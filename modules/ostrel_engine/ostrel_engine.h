@@ -90,6 +90,7 @@
 #include <ostrel_engine/model/clips/ostrel_EditClip.h>
 #include <ostrel_engine/model/clips/ostrel_ClipLevel.h>
 #include <ostrel_engine/model/clips/ostrel_ClipEffects.h>
+#include <ostrel_engine/model/clips/ostrel_CompManager.h>
 #include <ostrel_engine/model/clips/ostrel_CompManagerRegistry.h>
 #include <ostrel_engine/model/clips/ostrel_Exportable.h>
 #include <ostrel_engine/model/clips/ostrel_FollowActions.h>

@@ -4,6 +4,7 @@
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/model/clips/ostrel_Clip.h>
 #include <ostrel_engine/plugins/ostrel_PluginList.h>
+#include <ostrel_engine/project/ostrel_ProjectItemID.h>
 #include <ostrel_engine/timestretch/ostrel_TimeStretch.h>
 
 namespace ostrel::engine
@@ -71,6 +72,9 @@ namespace ostrel::engine
 
         /** The information of the file the clip plays. */
         virtual AudioFileInfo getWaveInfo() const;
+
+        /** The project items of the clip's takes, in order; none in the base. */
+        virtual juce::Array<ProjectItemID> getTakes() const { return {}; }
 
         /** The clip's warp markers, made on first use (or found again in the engine's registry);
             null for clips that are not wave clips. */

@@ -100,6 +100,7 @@ namespace ostrel::engine
         virtual bool loopsInBeats() const { return false; }
         virtual core::BeatPosition getLoopStartBeats() const { return {}; }
         virtual core::BeatDuration getLoopLengthBeats() const { return {}; }
+        virtual core::TimeDuration getLoopLength() const { return {}; }
 
         virtual bool isMuted() const = 0;
         virtual void setMuted (bool) {}
@@ -110,6 +111,12 @@ namespace ostrel::engine
         /** Whether the clip's takes are shown; not undoable. */
         void setShowingTakes (bool shouldShow) { showingTakes = shouldShow; }
         bool isShowingTakes() const { return showingTakes.get(); }
+
+        /** Takes: none in the base. */
+        virtual bool hasTakes() const { return false; }
+        virtual void setCurrentTake (int) {}
+        virtual int getCurrentTake() const { return 0; }
+        virtual int getNumTakes (bool /*includeComps*/) { return 0; }
 
         /** Stores the speed limited to 0.01..20. */
         virtual void setSpeedRatio (double);

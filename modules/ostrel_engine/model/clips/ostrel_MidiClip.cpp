@@ -8,9 +8,11 @@
 #include <ostrel_engine/midi/ostrel_PatternGenerator.h>
 #include <ostrel_engine/model/clips/ostrel_ClipLevel.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
+#include <ostrel_engine/model/clips/ostrel_CompManager.h>
 #include <ostrel_engine/model/edit/ostrel_Edit.h>
 #include <ostrel_engine/model/edit/ostrel_QuantisationType.h>
 #include <ostrel_engine/utilities/ostrel_CrashTracer.h>
+#include <ostrel_engine/utilities/ostrel_Engine.h>
 
 namespace ostrel::engine
 {
@@ -61,6 +63,7 @@ namespace ostrel::engine
     MidiClip::~MidiClip()
     {
         notifyListenersOfDeletion();
+        compManager = nullptr;
         patternGenerator.reset();
         cachedLoopedSequence.reset();
         takeLists.clear();
@@ -149,6 +152,39 @@ namespace ostrel::engine
             state.appendChild (juce::ValueTree (patternGeneratorType), &edit.getUndoManager());
 
         return patternGenerator.get();
+    }
+
+    //==============================================================================
+    void MidiClip::setCurrentTake (int takeIndex)
+    {
+        if (takeIndex != currentTake.get() && juce::isPositiveAndBelow (takeIndex, takeLists.size()))
+            currentTake = takeIndex;
+    }
+
+    int MidiClip::getNumTakes (bool includeComps)
+    {
+        if (includeComps)
+            return takeLists.size();
+
+        return hasTakes() ? getCompManager().getNumTakes() : 0;
+    }
+
+    MidiCompManager& MidiClip::getCompManager()
+    {
+        if (compManager == nullptr)
+        {
+            auto manager = getOrCreateCompManager (edit.engine.getCompManagerRegistry(), *this);
+
+            if (auto* midiManager = dynamic_cast<MidiCompManager*> (manager.get()))
+            {
+                compManager = midiManager;
+                compManager->initialise();
+            }
+        }
+
+        // The registry makes a MIDI comp manager for every MIDI clip.
+        jassert (compManager != nullptr);
+        return *compManager;
     }
 
     //==============================================================================

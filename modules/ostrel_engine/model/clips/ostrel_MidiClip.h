@@ -6,6 +6,7 @@
 namespace ostrel::engine
 {
     class ClipLevel;
+    class MidiCompManager;
     class MidiList;
     class PatternGenerator;
     class QuantisationType;
@@ -46,7 +47,22 @@ namespace ostrel::engine
         bool hasAnyTakes() const { return takeLists.size() > 1; }
 
         /** The index of the take the clip plays ("currentTake"). */
-        int getCurrentTake() const { return currentTake.get(); }
+        int getCurrentTake() const override { return currentTake.get(); }
+
+        /** More than one take list. */
+        bool hasTakes() const override { return takeLists.size() > 1; }
+
+        /** Sets "currentTake" (undoable) to an index of a take list other than the current one. */
+        void setCurrentTake (int takeIndex) override;
+
+        /** With comps, the number of take lists; without, the recorded takes before the first comp. */
+        int getNumTakes (bool includeComps) override;
+
+        /** The list of the take at the index, or null. */
+        MidiList* getTakeList (int takeIndex) const { return takeLists[takeIndex]; }
+
+        /** The clip's comp manager, made (and initialised) on first use. */
+        MidiCompManager& getCompManager();
 
         /** Launch quantisation: the clip's own ("useClipLaunchQuantisation", undoable) or the edit's. */
         void setUsesGlobalLaunchQuantisation (bool);
@@ -103,6 +119,7 @@ namespace ostrel::engine
         juce::OwnedArray<MidiList> takeLists;
         std::unique_ptr<MidiList> cachedLoopedSequence;
         std::unique_ptr<PatternGenerator> patternGenerator;
+        juce::ReferenceCountedObjectPtr<MidiCompManager> compManager;
 
         void addTakeList (const juce::ValueTree& sequenceState);
 

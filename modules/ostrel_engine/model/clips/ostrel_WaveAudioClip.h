@@ -4,6 +4,8 @@
 
 namespace ostrel::engine
 {
+    class WaveCompManager;
+
     /** A clip that plays part of an audio file; its element is an "AUDIOCLIP". */
     class WaveAudioClip : public AudioClipBase
     {
@@ -20,7 +22,23 @@ namespace ostrel::engine
         /** True when the clip's "TAKES" child has a child. */
         bool hasAnyTakes() const;
 
+        bool hasTakes() const override { return hasAnyTakes(); }
+
+        /** The last take whose "source" is the clip's "source"; -1 when none is. */
+        int getCurrentTake() const override;
+
+        /** With comps, the number of takes; without, the recorded takes before the first comp. */
+        int getNumTakes (bool includeComps) override;
+
+        /** The project item named by the "source" of each take that has one. */
+        juce::Array<ProjectItemID> getTakes() const override;
+
+        /** The clip's comp manager, made (and initialised) on first use. */
+        WaveCompManager& getCompManager();
+
     private:
+        juce::ReferenceCountedObjectPtr<WaveCompManager> compManager;
+
         JUCE_DECLARE_NON_COPYABLE (WaveAudioClip)
     };
 } // namespace ostrel::engine
