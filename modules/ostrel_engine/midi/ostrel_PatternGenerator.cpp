@@ -962,6 +962,17 @@ namespace ostrel::engine
             return true;
         }
 
+        /** Clears the old pattern of a MIDI clip and prepares the frame; false for another kind
+            of clip (nothing is cleared then) or when there is nothing to generate. */
+        bool beginGeneration (PatternGenerator& generator, GenerationFrame& frame)
+        {
+            if (dynamic_cast<MidiClip*> (&generator.clip) == nullptr)
+                return false;
+
+            generator.clearPattern();
+            return prepareFrame (generator, frame);
+        }
+
         /** Walks the progression one item per iteration, calling the body for every item that
             has a chord with the position, the item, its scale and its root, and how many items
             came before it in the walk. */
@@ -991,15 +1002,10 @@ namespace ostrel::engine
 
     void PatternGenerator::generateArpPattern()
     {
-        if (dynamic_cast<MidiClip*> (&clip) == nullptr)
-            return;
-
-        clearPattern();
         CRASH_TRACER;
-
         GenerationFrame frame;
 
-        if (! prepareFrame (*this, frame))
+        if (! beginGeneration (*this, frame))
             return;
 
         juce::Array<int> digits;
@@ -1065,15 +1071,10 @@ namespace ostrel::engine
 
     void PatternGenerator::generateChordPattern()
     {
-        if (dynamic_cast<MidiClip*> (&clip) == nullptr)
-            return;
-
-        clearPattern();
         CRASH_TRACER;
-
         GenerationFrame frame;
 
-        if (! prepareFrame (*this, frame))
+        if (! beginGeneration (*this, frame))
             return;
 
         const auto bars = readPatternBars (state.getChildWithName (IDs::CHORDPATTERN));
@@ -1110,15 +1111,10 @@ namespace ostrel::engine
 
     void PatternGenerator::generateBassPattern()
     {
-        if (dynamic_cast<MidiClip*> (&clip) == nullptr)
-            return;
-
-        clearPattern();
         CRASH_TRACER;
-
         GenerationFrame frame;
 
-        if (! prepareFrame (*this, frame))
+        if (! beginGeneration (*this, frame))
             return;
 
         const auto bars = readPatternBars (state.getChildWithName (IDs::BASSPATTERN));
@@ -1152,15 +1148,10 @@ namespace ostrel::engine
 
     void PatternGenerator::generateMelodyPattern()
     {
-        if (dynamic_cast<MidiClip*> (&clip) == nullptr)
-            return;
-
-        clearPattern();
         CRASH_TRACER;
-
         GenerationFrame frame;
 
-        if (! prepareFrame (*this, frame))
+        if (! beginGeneration (*this, frame))
             return;
 
         // One grid for every chord; cells from 1024 beats on could never sound, so they are left out.
