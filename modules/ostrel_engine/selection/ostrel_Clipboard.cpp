@@ -1,7 +1,10 @@
 #include "ostrel_Clipboard.h"
 
+#include <ostrel_engine/model/edit/ostrel_EditInsertPoint.h>
+#include <ostrel_engine/model/tracks/ostrel_Track.h>
 #include <ostrel_engine/project/ostrel_Project.h>
 #include <ostrel_engine/project/ostrel_ProjectManager.h>
+#include <ostrel_engine/utilities/ostrel_CrashTracer.h>
 
 namespace ostrel::engine
 {
@@ -31,9 +34,36 @@ namespace ostrel::engine
         return clipboardInstance.load();
     }
 
-    bool Clipboard::ContentType::pasteIntoEdit (Edit&, EditInsertPoint&, SelectionManager*) const
+    Clipboard::ContentType::EditPastingOptions::EditPastingOptions (Edit& e, EditInsertPoint& ip)
+        : edit (e)
+        , insertPoint (ip)
+    {
+    }
+
+    Clipboard::ContentType::EditPastingOptions::EditPastingOptions (const EditPastingOptions&) = default;
+    Clipboard::ContentType::EditPastingOptions::~EditPastingOptions() = default;
+
+    bool Clipboard::ContentType::pasteIntoEdit (const EditPastingOptions&) const
     {
         return false;
+    }
+
+    bool Clipboard::ContentType::pasteIntoEdit (Edit& edit, EditInsertPoint& insertPoint, SelectionManager* sm) const
+    {
+        CRASH_TRACER;
+
+        juce::ReferenceCountedObjectPtr<Track> track;
+        core::TimePosition time;
+        insertPoint.chooseInsertPoint (track, time, false, sm);
+
+        if (track == nullptr)
+            return false;
+
+        EditPastingOptions options (edit, insertPoint);
+        options.startTrack = track;
+        options.startTime = time;
+        options.selectionManager = sm;
+        return pasteIntoEdit (options);
     }
 
     bool Clipboard::ProjectItems::pasteIntoProject (Project& target) const

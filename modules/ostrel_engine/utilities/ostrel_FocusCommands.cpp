@@ -217,11 +217,12 @@ namespace ostrel::engine::focusCommands
     {
         auto* sm = getFocusedSelectionManager();
 
-        if (sm == nullptr || sm->getEdit() == nullptr || sm->getNumObjectsSelected() == 0)
+        if (sm == nullptr || sm->getEdit() == nullptr || sm->getNumObjectsSelected() == 0 || sm->insertPoint == nullptr)
             return false;
 
-        // Only copied clips can be pasted with room made for them at the cursor, and the
-        // clipboard has no content of that kind yet.
+        if (auto* clips = Clipboard::getInstance()->getContentOfType<Clipboard::Clips>())
+            return clips->pasteInsertingAtCursorPos (*sm->getEdit(), *sm->insertPoint, sm);
+
         return false;
     }
 
