@@ -12,6 +12,7 @@ namespace ostrel::engine
     class AudioFileWriter;
     class AudioSegmentList;
     class ClipLevel;
+    class LoopInfo;
     class WarpTimeManager;
 
     /** The base of the clips that play an audio file. The file is named by the clip's "source";
@@ -52,6 +53,22 @@ namespace ostrel::engine
         /** Looping, and in beats ("autoTempo"). */
         bool loopsInBeats() const override;
 
+        /** False for the Melodyne mode (5); otherwise whether the clip's loop information is a
+            tempo loop. */
+        bool canLoop() const override;
+
+        /** With "autoTempo" on, converted to beats at the tempo of the clip start; otherwise the
+            loop in seconds, its start kept within the source and its length within 50 times the
+            source (both at the clip's speed). Nothing happens for a source without length. */
+        void setLoopRange (core::TimeRange) override;
+
+        /** The loop in beats of the source, its start within the source's beats and its length
+            within twice them; switches "autoTempo" on and the speed back to 1. */
+        void setLoopRangeBeats (core::BeatRange) override;
+
+        /** Clears the loop and leaves the clip playing its first repetition. */
+        void stopLooping() override;
+
         /** Clip effects apply only to a clip that is neither warped nor reversed. */
         bool canHaveEffects() const;
 
@@ -59,7 +76,7 @@ namespace ostrel::engine
         AudioFile getAudioFile() const { return getSourceFile(); }
 
         /** Stores "elastiqueMode" (undoable): 0 for no stretching; modes 1 to 4, 10 and 11 are
-            stored as 6. */
+            stored as 6. A looping clip that can't loop in the new mode stops looping. */
         void setTimeStretchMode (int mode);
         int getTimeStretchMode() const { return state.getProperty ("elastiqueMode", 0); }
 
@@ -116,6 +133,10 @@ namespace ostrel::engine
     private:
         juce::File sourceFile;
         juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;
+
+        /** A copy of the clip's "LOOPINFO", for reading. */
+        LoopInfo readLoopInfo() const;
+        double beatsPerSecondAtStart() const;
 
         JUCE_DECLARE_NON_COPYABLE (AudioClipBase)
     };

@@ -102,6 +102,11 @@ namespace ostrel::engine
         virtual core::BeatDuration getLoopLengthBeats() const { return {}; }
         virtual core::TimeDuration getLoopLength() const { return {}; }
 
+        /** Looping: none in the base, so these do nothing. */
+        virtual void stopLooping() {}
+        virtual void setLoopRange (core::TimeRange) {}
+        virtual void setLoopRangeBeats (core::BeatRange) {}
+
         virtual bool isMuted() const = 0;
         virtual void setMuted (bool) {}
 

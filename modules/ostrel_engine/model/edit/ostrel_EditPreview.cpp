@@ -28,8 +28,7 @@ namespace ostrel::engine
     namespace
     {
         const juce::Identifier stateProperty ("state"), bpmProperty ("bpm"), proxyAllowedProperty ("proxyAllowed"),
-            autoPitchProperty ("autoPitch"), autoTempoProperty ("autoTempo"), loopStartBeatsProperty ("loopStartBeats"),
-            loopLengthBeatsProperty ("loopLengthBeats"), loopInfoType ("LOOPINFO");
+            autoPitchProperty ("autoPitch"), autoTempoProperty ("autoTempo"), loopInfoType ("LOOPINFO");
         const juce::Identifier progressionType ("PROGRESSION"), bassPatternType ("BASSPATTERN"), chordPatternType ("CHORDPATTERN");
 
         constexpr double defaultBpm = 120.0;
@@ -255,24 +254,6 @@ namespace ostrel::engine
             return false;
         }
 
-        //==============================================================================
-        /** A clip whose loop information makes it a tempo loop, and that does not loop yet, loops
-            over all the beats of its source, following the edit's tempo. */
-        void loopOverWholeSource (WaveAudioClip& clip, const LoopInfo& loopInfo)
-        {
-            if (clip.getTimeStretchMode() == 5 || ! loopInfo.isLoopable() || clip.isLooping())
-                return;
-
-            auto* um = &clip.edit.getUndoManager();
-
-            if (clip.getSpeedRatio() != 1.0)
-                clip.setSpeedRatio (1.0);
-
-            clip.state.setProperty (autoTempoProperty, true, um);
-            clip.state.setProperty (loopStartBeatsProperty, 0.0, um);
-            clip.state.setProperty (loopLengthBeatsProperty, loopInfo.getNumBeats(), um);
-        }
-
         void previewAudioFile (Edit& edit, const juce::File& file, const Edit* editToMatch, bool matchTempo, bool matchPitch,
                                bool* tempoMatched, AudioTrack& track)
         {
@@ -317,7 +298,10 @@ namespace ostrel::engine
                     {
                         length = length * (loopInfo.getBeatsPerSecond (sourceInfo) * 60.0) / firstTempoBpm (edit);
                         clip->setTimeStretchMode (6);
-                        loopOverWholeSource (*clip, loopInfo);
+
+                        if (clip->canLoop() && ! clip->isLooping())
+                            clip->setLoopRangeBeats (core::BeatRange::between ({}, core::BeatPosition::fromBeats (loopInfo.getNumBeats())));
+
                         clip->state.setProperty (autoTempoProperty, true, um);
 
                         if (tempoMatched != nullptr)
@@ -337,7 +321,10 @@ namespace ostrel::engine
                     if (loopInfo.getRootNote() != -1)
                     {
                         clip->setTimeStretchMode (6);
-                        loopOverWholeSource (*clip, loopInfo);
+
+                        if (clip->canLoop() && ! clip->isLooping())
+                            clip->setLoopRangeBeats (core::BeatRange::between ({}, core::BeatPosition::fromBeats (loopInfo.getNumBeats())));
+
                         clip->state.setProperty (autoPitchProperty, true, um);
                     }
                     else
