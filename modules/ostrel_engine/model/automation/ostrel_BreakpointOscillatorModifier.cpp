@@ -21,19 +21,4 @@ namespace ostrel::engine
     {
         return new Assignment (*this, v);
     }
-
-    //==============================================================================
-    BreakpointOscillatorModifier::Assignment::Assignment (const BreakpointOscillatorModifier& m, const juce::ValueTree& v)
-        : ModifierAssignment (m.edit, v)
-        , breakpointOscillatorModifierID (m.itemID)
-    {
-    }
-
-    bool BreakpointOscillatorModifier::Assignment::isForModifierSource (const AutomatableParameter::ModifierSource& source) const
-    {
-        if (auto* m = dynamic_cast<const BreakpointOscillatorModifier*> (&source))
-            return m->itemID == breakpointOscillatorModifierID;
-
-        return false;
-    }
 } // namespace ostrel::engine

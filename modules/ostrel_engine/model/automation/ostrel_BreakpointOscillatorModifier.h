@@ -14,15 +14,7 @@ namespace ostrel::engine
         ~BreakpointOscillatorModifier() override;
 
         /** An assignment made by this kind of modifier: it is for that modifier alone. */
-        class Assignment : public AutomatableParameter::ModifierAssignment
-        {
-        public:
-            Assignment (const BreakpointOscillatorModifier&, const juce::ValueTree&);
-
-            bool isForModifierSource (const AutomatableParameter::ModifierSource&) const override;
-
-            const EditItemID breakpointOscillatorModifierID;
-        };
+        using Assignment = ModifierAssignmentOf<BreakpointOscillatorModifier>;
 
         /** "Breakpoint Modifier", translated. */
         juce::String getName() const override;

@@ -21,19 +21,4 @@ namespace ostrel::engine
     {
         return new Assignment (*this, v);
     }
-
-    //==============================================================================
-    EnvelopeFollowerModifier::Assignment::Assignment (const EnvelopeFollowerModifier& m, const juce::ValueTree& v)
-        : ModifierAssignment (m.edit, v)
-        , envelopeFollowerModifierID (m.itemID)
-    {
-    }
-
-    bool EnvelopeFollowerModifier::Assignment::isForModifierSource (const AutomatableParameter::ModifierSource& source) const
-    {
-        if (auto* m = dynamic_cast<const EnvelopeFollowerModifier*> (&source))
-            return m->itemID == envelopeFollowerModifierID;
-
-        return false;
-    }
 } // namespace ostrel::engine

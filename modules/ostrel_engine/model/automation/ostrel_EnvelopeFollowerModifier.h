@@ -14,15 +14,7 @@ namespace ostrel::engine
         ~EnvelopeFollowerModifier() override;
 
         /** An assignment made by this kind of modifier: it is for that modifier alone. */
-        class Assignment : public AutomatableParameter::ModifierAssignment
-        {
-        public:
-            Assignment (const EnvelopeFollowerModifier&, const juce::ValueTree&);
-
-            bool isForModifierSource (const AutomatableParameter::ModifierSource&) const override;
-
-            const EditItemID envelopeFollowerModifierID;
-        };
+        using Assignment = ModifierAssignmentOf<EnvelopeFollowerModifier>;
 
         /** "Envelope Follower Modifier", translated. */
         juce::String getName() const override;

@@ -45,19 +45,4 @@ namespace ostrel::engine
     {
         return new Assignment (*this, v);
     }
-
-    //==============================================================================
-    LFOModifier::Assignment::Assignment (const LFOModifier& m, const juce::ValueTree& v)
-        : ModifierAssignment (m.edit, v)
-        , lfoModifierID (m.itemID)
-    {
-    }
-
-    bool LFOModifier::Assignment::isForModifierSource (const AutomatableParameter::ModifierSource& source) const
-    {
-        if (auto* lfo = dynamic_cast<const LFOModifier*> (&source))
-            return lfo->itemID == lfoModifierID;
-
-        return false;
-    }
 } // namespace ostrel::engine

@@ -13,16 +13,8 @@ namespace ostrel::engine
         LFOModifier (Edit&, const juce::ValueTree&);
         ~LFOModifier() override;
 
-        /** An assignment made by an LFO modifier: it is for that modifier alone. */
-        class Assignment : public AutomatableParameter::ModifierAssignment
-        {
-        public:
-            Assignment (const LFOModifier&, const juce::ValueTree&);
-
-            bool isForModifierSource (const AutomatableParameter::ModifierSource&) const override;
-
-            const EditItemID lfoModifierID;
-        };
+        /** An assignment made by this kind of modifier: it is for that modifier alone. */
+        using Assignment = ModifierAssignmentOf<LFOModifier>;
 
         /** "LFO Modifier", translated. */
         juce::String getName() const override;

@@ -21,19 +21,4 @@ namespace ostrel::engine
     {
         return new Assignment (*this, v);
     }
-
-    //==============================================================================
-    MIDITrackerModifier::Assignment::Assignment (const MIDITrackerModifier& m, const juce::ValueTree& v)
-        : ModifierAssignment (m.edit, v)
-        , midiTrackerModifierID (m.itemID)
-    {
-    }
-
-    bool MIDITrackerModifier::Assignment::isForModifierSource (const AutomatableParameter::ModifierSource& source) const
-    {
-        if (auto* m = dynamic_cast<const MIDITrackerModifier*> (&source))
-            return m->itemID == midiTrackerModifierID;
-
-        return false;
-    }
 } // namespace ostrel::engine

@@ -14,15 +14,7 @@ namespace ostrel::engine
         ~MIDITrackerModifier() override;
 
         /** An assignment made by this kind of modifier: it is for that modifier alone. */
-        class Assignment : public AutomatableParameter::ModifierAssignment
-        {
-        public:
-            Assignment (const MIDITrackerModifier&, const juce::ValueTree&);
-
-            bool isForModifierSource (const AutomatableParameter::ModifierSource&) const override;
-
-            const EditItemID midiTrackerModifierID;
-        };
+        using Assignment = ModifierAssignmentOf<MIDITrackerModifier>;
 
         /** "MIDI Tracker Modifier", translated. */
         juce::String getName() const override;

@@ -23,6 +23,30 @@ namespace ostrel::engine
     };
 
     //==============================================================================
+    /** The assignment that a modifier of one kind makes: it is for that modifier alone, known by
+        its item id. */
+    template <typename ModifierType>
+    class ModifierAssignmentOf : public AutomatableParameter::ModifierAssignment
+    {
+    public:
+        ModifierAssignmentOf (const ModifierType& m, const juce::ValueTree& v)
+            : ModifierAssignment (m.edit, v)
+            , modifierID (m.itemID)
+        {
+        }
+
+        bool isForModifierSource (const AutomatableParameter::ModifierSource& source) const override
+        {
+            if (auto* m = dynamic_cast<const ModifierType*> (&source))
+                return m->itemID == modifierID;
+
+            return false;
+        }
+
+        const EditItemID modifierID;
+    };
+
+    //==============================================================================
     /** A modulation source that lives on a track or in a rack and drives automatable
         parameters. The kinds (LFO, step, random, envelope follower, breakpoint oscillator,
         MIDI tracker) derive from it.

@@ -21,19 +21,4 @@ namespace ostrel::engine
     {
         return new Assignment (*this, v);
     }
-
-    //==============================================================================
-    RandomModifier::Assignment::Assignment (const RandomModifier& m, const juce::ValueTree& v)
-        : ModifierAssignment (m.edit, v)
-        , randomModifierID (m.itemID)
-    {
-    }
-
-    bool RandomModifier::Assignment::isForModifierSource (const AutomatableParameter::ModifierSource& source) const
-    {
-        if (auto* m = dynamic_cast<const RandomModifier*> (&source))
-            return m->itemID == randomModifierID;
-
-        return false;
-    }
 } // namespace ostrel::engine

@@ -14,15 +14,7 @@ namespace ostrel::engine
         ~RandomModifier() override;
 
         /** An assignment made by this kind of modifier: it is for that modifier alone. */
-        class Assignment : public AutomatableParameter::ModifierAssignment
-        {
-        public:
-            Assignment (const RandomModifier&, const juce::ValueTree&);
-
-            bool isForModifierSource (const AutomatableParameter::ModifierSource&) const override;
-
-            const EditItemID randomModifierID;
-        };
+        using Assignment = ModifierAssignmentOf<RandomModifier>;
 
         /** "Random Modifier", translated. */
         juce::String getName() const override;

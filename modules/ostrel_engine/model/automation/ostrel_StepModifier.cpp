@@ -21,19 +21,4 @@ namespace ostrel::engine
     {
         return new Assignment (*this, v);
     }
-
-    //==============================================================================
-    StepModifier::Assignment::Assignment (const StepModifier& m, const juce::ValueTree& v)
-        : ModifierAssignment (m.edit, v)
-        , stepModifierID (m.itemID)
-    {
-    }
-
-    bool StepModifier::Assignment::isForModifierSource (const AutomatableParameter::ModifierSource& source) const
-    {
-        if (auto* m = dynamic_cast<const StepModifier*> (&source))
-            return m->itemID == stepModifierID;
-
-        return false;
-    }
 } // namespace ostrel::engine

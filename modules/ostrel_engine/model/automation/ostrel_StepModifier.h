@@ -14,15 +14,7 @@ namespace ostrel::engine
         ~StepModifier() override;
 
         /** An assignment made by this kind of modifier: it is for that modifier alone. */
-        class Assignment : public AutomatableParameter::ModifierAssignment
-        {
-        public:
-            Assignment (const StepModifier&, const juce::ValueTree&);
-
-            bool isForModifierSource (const AutomatableParameter::ModifierSource&) const override;
-
-            const EditItemID stepModifierID;
-        };
+        using Assignment = ModifierAssignmentOf<StepModifier>;
 
         /** "Step Modifier", translated. */
         juce::String getName() const override;
