@@ -994,6 +994,9 @@ namespace ostrel::engine
         if (transportControl != nullptr)
             transportControl->freePlaybackContext();
 
+        if (trackList != nullptr)
+            cancelProxyJobsOfClips();
+
         changedPlugins.reset();
         editInputDevices.reset();
         treeWatcher.reset();

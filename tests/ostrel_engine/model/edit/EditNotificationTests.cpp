@@ -158,6 +158,13 @@ TEST_F (EditNotificationTests, TheProxyJobsOfTheClipsAreCancelled)
     edit->cancelProxyJobsOfClips();
     EXPECT_FALSE (generator.isProxyBeingGenerated (proxy));
     EXPECT_FALSE (proxy.getFile().exists());
+
+    // An edit that goes cancels them too.
+    started = false;
+    generator.beginJob (new EndlessProxyJob (proxy, started));
+    ASSERT_TRUE (zephlan::test::runMessageLoopUntil ([&] { return started.load(); }));
+    edit.reset();
+    EXPECT_FALSE (generator.isProxyBeingGenerated (proxy));
 }
 
 //==============================================================================
