@@ -95,24 +95,6 @@ namespace ostrel::engine
         metadata.addArray (reader->metadataValues);
     }
 
-    AudioFileInfo& AudioFileInfo::operator= (const AudioFileInfo& other)
-    {
-        engine = other.engine;
-        wasParsedOk = other.wasParsedOk;
-        hashCode = other.hashCode;
-        format = other.format;
-        sampleRate = other.sampleRate;
-        lengthInSamples = other.lengthInSamples;
-        numChannels = other.numChannels;
-        bitsPerSample = other.bitsPerSample;
-        isFloatingPoint = other.isFloatingPoint;
-        needsCachedProxy = other.needsCachedProxy;
-        metadata = other.metadata;
-        fileModificationTime = other.fileModificationTime;
-        loopInfo = other.loopInfo;
-        return *this;
-    }
-
     AudioFileInfo AudioFileInfo::parse (const AudioFile& file)
     {
         if (file.getHash() != 0)

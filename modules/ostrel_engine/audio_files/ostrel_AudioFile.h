@@ -76,7 +76,7 @@ namespace ostrel::engine
         AudioFileInfo (const AudioFile&, juce::AudioFormatReader*, juce::AudioFormat*);
 
         AudioFileInfo (const AudioFileInfo&) = default;
-        AudioFileInfo& operator= (const AudioFileInfo&);
+        AudioFileInfo& operator= (const AudioFileInfo&) = default;
 
         /** Opens the file with the first of the engine's read formats that reads it and
             describes it. */

@@ -191,16 +191,11 @@ namespace ostrel::engine
 
             for (auto* c : clips)
             {
-                auto pos = c->getPosition();
-
                 if (moveAutomation)
                     if (auto* track = c->getTrack())
-                        spans.add ({ pos.time, track, track, {} });
+                        spans.add ({ c->getPosition().time, track, track, {} });
 
-                const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() + delta).inSeconds());
-                const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
-                pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
-                c->setPosition (pos);
+                moveClipBy (*c, delta);
             }
 
             if (! spans.isEmpty())

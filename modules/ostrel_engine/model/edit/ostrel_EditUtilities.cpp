@@ -390,17 +390,6 @@ namespace ostrel::engine
             return range.getStart() < pos.getEnd() && range.getEnd() > pos.getStart();
         }
 
-        /** The clip moved so that it starts the distance earlier, within 0..172800 s; its length
-            and offset stay. */
-        void moveClipEarlier (Clip& clip, core::TimeDuration distance)
-        {
-            auto pos = clip.getPosition();
-            const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() - distance).inSeconds());
-            const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
-            pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
-            clip.setPosition (pos);
-        }
-
         /** Every clip of the track that starts after the middle of the range moves earlier by
             the range's length. */
         void closeGapOnTrack (ClipTrack& track, core::TimeRange range)
@@ -413,7 +402,7 @@ namespace ostrel::engine
 
             for (auto* c : clips)
                 if (c->getPosition().getStart() > centre)
-                    moveClipEarlier (*c, range.getLength());
+                    moveClipBy (*c, core::TimeDuration::fromSeconds (-range.getLength().inSeconds()));
         }
 
         /** The automation curves of the plugins' parameters lose the range and close the gap.
@@ -550,7 +539,7 @@ namespace ostrel::engine
 
             for (auto* c : selected)
                 if (c->getPosition().getStart() > centre)
-                    moveClipEarlier (*c, range.getLength());
+                    moveClipBy (*c, core::TimeDuration::fromSeconds (-range.getLength().inSeconds()));
         }
     }
 
@@ -682,6 +671,15 @@ namespace ostrel::engine
         return track->findClipForID (EditItemID::fromID (copy));
     }
 
+    void moveClipBy (Clip& clip, core::TimeDuration delta)
+    {
+        auto pos = clip.getPosition();
+        const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() + delta).inSeconds());
+        const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
+        pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
+        clip.setPosition (pos);
+    }
+
     void shiftClips (bool automationLocked, const juce::Array<Clip*>& clips, core::TimeDuration delta)
     {
         if (delta == core::TimeDuration())
@@ -702,11 +700,7 @@ namespace ostrel::engine
                     spans.add ({ c->getPosition().time, track, track, {} });
             }
 
-            auto pos = c->getPosition();
-            const auto newStart = juce::jlimit (0.0, Clip::maximumStartTime, (pos.getStart() + delta).inSeconds());
-            const auto shift = core::TimeDuration::fromSeconds (newStart - pos.getStart().inSeconds());
-            pos.time = core::TimeRange::between (pos.getStart() + shift, pos.getEnd() + shift);
-            c->setPosition (pos);
+            moveClipBy (*c, delta);
         }
 
         if (! spans.isEmpty())

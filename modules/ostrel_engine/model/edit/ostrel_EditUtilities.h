@@ -164,6 +164,9 @@ namespace ostrel::engine
         transport's position, with their automation when it is locked to them. */
     void alignSelectedClips (const SelectableList&, Edit&, ClipAlignment, bool automationLocked);
 
+    /** Moves the clip's start by the delta, kept within 0..172800 s; its length and offset stay. */
+    void moveClipBy (Clip&, core::TimeDuration delta);
+
     /** Moves each clip by the delta (kept within 0..172800 s) and, when automationLocked, the
         automation under each (or under its group) along with it. */
     void shiftClips (bool automationLocked, const juce::Array<Clip*>&, core::TimeDuration delta);
