@@ -5,6 +5,7 @@
 #include <plenk/audio/plenk_AudioFileFormat.h>
 
 #include <istream>
+#include <memory>
 
 namespace plenk::audio::detail
 {
@@ -69,5 +70,27 @@ namespace plenk::audio::detail
     inline void makeStreamThrow (std::istream& stream)
     {
         stream.exceptions (std::ios::failbit | std::ios::badbit);
+    }
+    /** Makes a reader of the given type on the stream and opens it: null when the stream
+        has already failed, the reader's open() says no, or making or opening it throws.
+    */
+    template <typename ReaderType>
+    std::unique_ptr<AudioFileReader> openReader (std::shared_ptr<std::istream> stream)
+    {
+        if (stream == nullptr || stream->fail())
+            return {};
+
+        try
+        {
+            auto reader = std::make_unique<ReaderType> (std::move (stream));
+
+            if (reader->open())
+                return reader;
+        }
+        catch (...)
+        {
+        }
+
+        return {};
     }
 } // namespace plenk::audio::detail

@@ -322,21 +322,7 @@ namespace plenk::audio
 
     std::unique_ptr<AudioFileReader> FLACAudioFileFormat::createReader (std::shared_ptr<std::istream> stream)
     {
-        if (stream == nullptr || stream->fail())
-            return {};
-
-        try
-        {
-            auto reader = std::make_unique<FLACReader> (std::move (stream));
-
-            if (reader->open())
-                return reader;
-        }
-        catch (...)
-        {
-        }
-
-        return {};
+        return detail::openReader<FLACReader> (std::move (stream));
     }
 
     std::unique_ptr<AudioFileWriter> FLACAudioFileFormat::createWriter (std::shared_ptr<std::ostream>, AudioFileProperties)

@@ -281,21 +281,7 @@ namespace plenk::audio
 
     std::unique_ptr<AudioFileReader> MP3AudioFileFormat::createReader (std::shared_ptr<std::istream> stream)
     {
-        if (stream == nullptr || stream->fail())
-            return {};
-
-        try
-        {
-            auto reader = std::make_unique<MP3Reader> (std::move (stream));
-
-            if (reader->open())
-                return reader;
-        }
-        catch (...)
-        {
-        }
-
-        return {};
+        return detail::openReader<MP3Reader> (std::move (stream));
     }
 
     std::unique_ptr<AudioFileWriter> MP3AudioFileFormat::createWriter (std::shared_ptr<std::ostream>, AudioFileProperties)

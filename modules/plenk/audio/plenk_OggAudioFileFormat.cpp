@@ -290,21 +290,7 @@ namespace plenk::audio
 
     std::unique_ptr<AudioFileReader> OggAudioFileFormat::createReader (std::shared_ptr<std::istream> stream)
     {
-        if (stream == nullptr || stream->fail())
-            return {};
-
-        try
-        {
-            auto reader = std::make_unique<OggReader> (std::move (stream));
-
-            if (reader->open())
-                return reader;
-        }
-        catch (...)
-        {
-        }
-
-        return {};
+        return detail::openReader<OggReader> (std::move (stream));
     }
 
     std::unique_ptr<AudioFileWriter> OggAudioFileFormat::createWriter (std::shared_ptr<std::ostream>, AudioFileProperties)

@@ -613,21 +613,7 @@ namespace plenk::audio
 
     std::unique_ptr<AudioFileReader> WAVAudioFileFormat::createReader (std::shared_ptr<std::istream> stream)
     {
-        if (stream == nullptr || stream->fail())
-            return {};
-
-        try
-        {
-            auto reader = std::make_unique<WAVReader> (std::move (stream));
-
-            if (reader->open())
-                return reader;
-        }
-        catch (...)
-        {
-        }
-
-        return {};
+        return detail::openReader<WAVReader> (std::move (stream));
     }
 
     std::unique_ptr<AudioFileWriter> WAVAudioFileFormat::createWriter (std::shared_ptr<std::ostream> stream, AudioFileProperties properties)
