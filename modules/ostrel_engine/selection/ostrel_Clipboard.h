@@ -2,9 +2,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostrel_core/time/ostrel_Time.h>
+#include <ostrel_engine/model/automation/ostrel_AutomationCurve.h>
 #include <ostrel_engine/model/edit/ostrel_EditItemID.h>
 #include <ostrel_engine/project/ostrel_ProjectItemID.h>
 #include <vector>
@@ -13,10 +15,14 @@ namespace ostrel::engine
 {
     class Edit;
     class EditInsertPoint;
+    class MidiClip;
+    class MidiControllerEvent;
+    class MidiNote;
     class Project;
     class SelectableList;
     class SelectionManager;
     class Track;
+    struct TrackTimeSection;
 
     /** The process-wide holder of copied material: at most one piece of content at a time. */
     class Clipboard : public juce::DeletedAtShutdown
@@ -80,6 +86,16 @@ namespace ostrel::engine
             Clips();
             ~Clips() override;
 
+            /** The automation of one plugin parameter that lay under copied clips. */
+            struct CopiedAutomation
+            {
+                juce::String itemName;      ///< the name of the plugin that owns the parameter
+                juce::String parameterID;
+                int trackShift = 0;         ///< the track's index minus the first copied track's, never below 0
+                std::vector<AutomationCurve::Point> points; ///< in seconds from the earliest copied start
+                juce::Range<float> valueRange;
+            };
+
             struct CopiedClip
             {
                 juce::ValueTree state;          ///< "start" relative to the earliest copied clip
@@ -93,14 +109,22 @@ namespace ostrel::engine
             };
 
             std::vector<CopiedClip> clips;
+            std::vector<CopiedAutomation> automation;
 
             /** Appends a copy of the state with the track shift and nothing else. */
             void appendClipState (int trackShift, const juce::ValueTree& clipState);
 
             /** Appends the parts of the selected clips (groups expanded) that overlap the range.
-                An empty range means the whole 0..172800 s span and is widened to it. The
-                automation under the clips is not copied yet, whatever the mode. */
+                An empty range means the whole 0..172800 s span and is widened to it. With
+                automation mode 1, the plugin automation under the copied clips (on their tracks,
+                within the range) is copied too. */
             void copySelectedClips (const SelectableList&, core::TimeRange& range, int automationMode);
+
+            /** Appends the automation of every plugin parameter that has points, on each
+                section's track, within the section and the range. Each copy holds the curve's
+                points inside, with the curve's values at its edges, timed from the earliest
+                section start. Nothing happens for an empty range or no sections. */
+            void copyAutomationUnder (const juce::Array<TrackTimeSection>&, core::TimeRange range);
 
             /** The end of the latest clip when pasted at time 0; 0 for no clips. */
             core::TimeDuration getPastedLength (Edit&) const;
@@ -115,6 +139,50 @@ namespace ostrel::engine
             /** Makes room of the content's length at the play position on the target tracks (the
                 selected ones, else all clip tracks), splitting the clips there, then pastes. */
             bool pasteInsertingAtCursorPos (Edit&, EditInsertPoint&, SelectionManager*) const;
+        };
+
+        /** Automation points copied from a curve, pasted into curves by the automation editors
+            (not into an edit: both paste forms return false). */
+        class AutomationPoints : public ContentType
+        {
+        public:
+            /** Copies the part of the curve inside the range, both ends included, timed from the
+                range's start in the range's kind. The first and last points always carry the
+                curve's values at the range's edges (the fallback value for an empty curve). */
+            AutomationPoints (const AutomationCurve&, juce::Range<float> valueRange, EditTimeRange, float fallbackValue);
+
+            std::vector<AutomationCurve::Point> points;
+            juce::Range<float> valueRange;
+
+            /** Writes the points over a stretch of the target curve, their values mapped linearly
+                from the source value range into the target's when the two differ. With a target
+                range longer than 0 the points are stretched to fill it; with a range of length 0
+                they keep their length from its start; with none they go from 0 and the range
+                they took is given back. False when there is nothing to paste (no point after 0). */
+            static bool pasteIntoAutomationCurve (const std::vector<AutomationCurve::Point>& points, juce::Range<float> sourceValueRange,
+                                                  AutomationCurve& target, juce::Range<float> targetValueRange, float fallbackValue,
+                                                  std::optional<EditTimeRange>& targetRange);
+        };
+
+        /** MIDI notes and controller events copied from a clip, pasted into clips by the MIDI
+            editors (not into an edit: both paste forms return false). */
+        class MIDIEvents : public ContentType
+        {
+        public:
+            std::vector<juce::ValueTree> notes;
+            std::vector<juce::ValueTree> controllers;
+
+            /** Adds copies of the notes, then of the controller events, to the clip's current
+                sequence, placed from the paste time (or after the editor's selected notes or
+                events) and shifted as the snapping function says. A single copied controller
+                lane without notes goes to the given controller type (unless -1); the events of
+                the pasted types in the pasted span are replaced. Nothing is added where the
+                place falls outside the clip's visible content. Returns the added notes and the
+                added controller events. */
+            std::pair<juce::Array<MidiNote*>, juce::Array<MidiControllerEvent*>>
+                pasteIntoClip (MidiClip&, const juce::Array<MidiNote*>& selectedNotes,
+                               const juce::Array<MidiControllerEvent*>& selectedEvents, core::TimePosition pasteTime,
+                               const std::function<core::BeatPosition (core::BeatPosition)>& snap, int controllerType) const;
         };
 
         void setContent (std::unique_ptr<ContentType>);

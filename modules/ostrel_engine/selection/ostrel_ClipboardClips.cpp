@@ -1,5 +1,6 @@
 #include "ostrel_Clipboard.h"
 
+#include <ostrel_engine/model/automation/ostrel_AutomatableParameter.h>
 #include <ostrel_engine/model/clips/ostrel_AudioClipBase.h>
 #include <ostrel_engine/model/clips/ostrel_ClipOwner.h>
 #include <ostrel_engine/model/clips/ostrel_ClipSlot.h>
@@ -17,6 +18,8 @@
 #include <ostrel_engine/model/tracks/ostrel_ClipTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_FolderTrack.h>
 #include <ostrel_engine/model/tracks/ostrel_MarkerTrack.h>
+#include <ostrel_engine/model/tracks/ostrel_TrackAutomationSpan.h>
+#include <ostrel_engine/plugins/ostrel_Plugin.h>
 #include <ostrel_engine/playback/ostrel_TransportControl.h>
 #include <ostrel_engine/selection/ostrel_SelectionManager.h>
 #include <ostrel_engine/utilities/ostrel_Engine.h>
@@ -177,7 +180,7 @@ namespace ostrel::engine
         clips.push_back (std::move (copied));
     }
 
-    void Clipboard::Clips::copySelectedClips (const SelectableList& selection, core::TimeRange& range, int /*automationMode*/)
+    void Clipboard::Clips::copySelectedClips (const SelectableList& selection, core::TimeRange& range, int automationMode)
     {
         if (range.isEmpty())
             range = wholeSpan();
@@ -262,6 +265,98 @@ namespace ostrel::engine
             }
 
             clips.push_back (std::move (copied));
+        }
+
+        if (automationMode == 1)
+        {
+            juce::Array<TrackItem*> items;
+
+            for (auto* c : kept)
+                items.add (c);
+
+            copyAutomationUnder (findTrackTimeSections (items), range);
+        }
+    }
+
+    void Clipboard::Clips::copyAutomationUnder (const juce::Array<TrackTimeSection>& sections, core::TimeRange range)
+    {
+        if (range.isEmpty() || sections.isEmpty())
+            return;
+
+        auto earliestStart = core::TimePosition::fromSeconds (longestSpan);
+        int firstTrackIndex = INT_MAX;
+
+        for (auto& section : sections)
+        {
+            earliestStart = std::min (earliestStart, std::max (range.getStart(), section.range.getStart()));
+            firstTrackIndex = std::min (firstTrackIndex, section.track->getIndexInEditTrackList());
+        }
+
+        constexpr double edgeGap = 0.0001;
+
+        for (auto& section : sections)
+        {
+            const auto start = std::max (range.getStart(), section.range.getStart()).inSeconds();
+            const auto end = std::max (start, std::min (range.getEnd(), section.range.getEnd()).inSeconds());
+            const auto margin = std::min (edgeGap, (end - start) * 0.5);
+
+            for (auto* plugin : section.track->getAllPlugins())
+            {
+                for (auto* param : plugin->getAutomatableParameters())
+                {
+                    auto& curve = param->getAutomationCurve();
+
+                    if (curve.getNumPoints() == 0)
+                        continue;
+
+                    const auto fallbackValue = param->getParameterValue();
+                    const auto valueAt = [&] (double time) { return curve.getValueAt (core::TimePosition::fromSeconds (time), fallbackValue); };
+                    const auto point = [] (double time, float value, float shape)
+                    { return AutomationCurve::Point { core::TimePosition::fromSeconds (time), value, shape }; };
+
+                    CopiedAutomation copied;
+                    copied.itemName = plugin->getName();
+                    copied.parameterID = param->paramID;
+                    copied.trackShift = std::max (0, section.track->getIndexInEditTrackList() - firstTrackIndex);
+                    copied.valueRange = { param->getRange().start, std::max (param->getRange().end, param->getRange().start) };
+
+                    std::vector<double> times;
+
+                    for (int i = 0; i < curve.getNumPoints(); ++i)
+                    {
+                        if (const auto t = curve.getPointTime (i).inSeconds(); t >= start + margin && t <= end - margin)
+                        {
+                            copied.points.push_back (point (t, curve.getPointValue (i), curve.getPointCurve (i)));
+                            times.push_back (t);
+                        }
+                    }
+
+                    if (times.empty())
+                    {
+                        copied.points.push_back (point (start, valueAt (start), 1.0f));
+                        copied.points.push_back (point (end, valueAt (end), 0.0f));
+                    }
+                    else
+                    {
+                        if (times.front() > start + edgeGap)
+                            copied.points.insert (copied.points.begin(), point (start + edgeGap, valueAt (start + edgeGap), 0.0f));
+
+                        if (times.back() < end - edgeGap)
+                            copied.points.push_back (point (end - edgeGap, valueAt (end - edgeGap), 0.0f));
+                    }
+
+                    const auto secondsOf = [] (const AutomationCurve::Point& p)
+                    { return std::get<core::TimePosition> (p.time.position).inSeconds(); };
+
+                    for (auto& p : copied.points)
+                        p.time = core::TimePosition::fromSeconds (secondsOf (p) - earliestStart.inSeconds());
+
+                    std::stable_sort (copied.points.begin(), copied.points.end(),
+                                      [&] (const auto& a, const auto& b) { return secondsOf (a) < secondsOf (b); });
+
+                    automation.push_back (std::move (copied));
+                }
+            }
         }
     }
 
@@ -375,6 +470,35 @@ namespace ostrel::engine
 
             if (c->getGroupID().isInvalid())
                 c->state.removeProperty ("groupID", &edit.getUndoManager());
+        }
+
+        // The automation copied with the clips goes onto the same parameters of the tracks they
+        // landed on, keeping its length from the paste time.
+        for (auto& copied : automation)
+        {
+            if (copied.points.empty() || startIndex < 0)
+                continue;
+
+            auto* track = dynamic_cast<ClipTrack*> (allTracks[startIndex + copied.trackShift]);
+
+            if (track == nullptr)
+                continue;
+
+            for (auto* plugin : track->getAllPlugins())
+            {
+                if (plugin->getName() != copied.itemName)
+                    continue;
+
+                if (auto param = plugin->getAutomatableParameterByID (copied.parameterID))
+                {
+                    const auto& r = param->getRange();
+                    std::optional<EditTimeRange> targetRange (core::TimeRange::between (options.startTime, options.startTime));
+                    AutomationPoints::pasteIntoAutomationCurve (copied.points, copied.valueRange, param->getAutomationCurve(),
+                                                                { r.start, std::max (r.end, r.start) }, param->getParameterValue(),
+                                                                targetRange);
+                    break;
+                }
+            }
         }
 
         if (pasted.isEmpty())

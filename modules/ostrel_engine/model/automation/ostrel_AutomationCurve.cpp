@@ -19,6 +19,17 @@ namespace ostrel::engine
         constexpr double tolerance = 0.0001;
 
         bool nearlyEqual (double a, double b) { return std::abs (a - b) < tolerance; }
+
+        double inKind (EditTime position, bool beats, TempoSequence& tempo) { return EditTime::toNumber (position, beats, tempo); }
+        EditTime makePosition (double value, bool beats) { return EditTime::fromNumber (value, beats); }
+
+        double durationValue (EditDuration d)
+        {
+            if (d.isBeats())
+                return std::get<core::BeatDuration> (d.duration).inBeats();
+
+            return std::get<core::TimeDuration> (d.duration).inSeconds();
+        }
     } // namespace
 
     //==============================================================================
@@ -470,6 +481,111 @@ namespace ostrel::engine
         }
     }
 
+    void AutomationCurve::rescaleAllTimes (double factor, juce::UndoManager* um)
+    {
+        if (factor == 1.0)
+            return;
+
+        for (int i = 0; i < getNumPoints(); ++i)
+            state.getChild (i).setProperty (IDs::t, getStoredTime (i) * factor, um);
+    }
+
+    void AutomationCurve::replaceRangeWithCurve (EditTimeRange range, const AutomationCurve& source, EditTime sourceStart,
+                                                 float defaultValue, EditDuration fadeLength, bool leaveStartOpen, bool leaveEndOpen)
+    {
+        auto& tempo = edit.tempoSequence;
+        auto* um = &edit.getUndoManager();
+
+        // The arithmetic happens in the range's kind.
+        const bool beats = range.isBeats();
+        const auto start = range.getStart(), end = range.getEnd();
+        const auto s = inKind (start, beats, tempo), e = inKind (end, beats, tempo);
+        const bool hasFade = durationValue (fadeLength) > 0.0;
+        const auto fadeIn = inKind (EditTime::add (start, fadeLength, tempo), beats, tempo) - s;
+        const auto fadeOut = e - inKind (EditTime::subtract (end, fadeLength, tempo), beats, tempo);
+        const auto shift = s - inKind (sourceStart, beats, tempo);
+
+        const auto valueAtStart = getValueAt (start, defaultValue);
+        const auto valueAtEnd = getValueAt (end, defaultValue);
+        const auto sourceFirst = source.getValueAt (sourceStart, defaultValue);
+        const auto sourceLast = source.getValueAt (EditTime::add (sourceStart, EditTime::difference (end, start, tempo), tempo), defaultValue);
+
+        const auto startStored = toCurveTimeValue (start), endStored = toCurveTimeValue (end);
+
+        for (int i = getNumPoints(); --i >= 0;)
+            if (const auto t = getStoredTime (i); t >= startStored && t < endStored)
+                removePoint (i, um);
+
+        if (! hasFade && valueAtStart != sourceFirst)
+            addPoint (start, valueAtStart, 0.0f, um);
+
+        if (! leaveStartOpen)
+            addPoint (start, sourceFirst, 0.0f, um);
+
+        // The new stretch ends before this curve's own points at the end, so that it keeps its
+        // shape up to the end and the old values follow it there.
+        int numAddedAtEnd = 0;
+
+        const auto addAtEnd = [&] (float value, float curve)
+        {
+            int index = 0;
+
+            while (index < getNumPoints() && getStoredTime (index) < endStored)
+                ++index;
+
+            insertPointAt (index + numAddedAtEnd++, end, value, curve, um);
+        };
+
+        bool anyInFadeIn = false, anyInFadeOut = false;
+
+        for (int i = 0; i < source.getNumPoints(); ++i)
+        {
+            const auto p = inKind (source.getPointPosition (i), beats, tempo) + shift;
+
+            if (p < s || p > e)
+                continue;
+
+            auto value = source.getPointValue (i);
+
+            if (p <= s + fadeIn)
+            {
+                anyInFadeIn = true;
+
+                if (hasFade && fadeIn > 0.0)
+                    value = static_cast<float> ((p - s) / fadeIn * (value - valueAtStart) + valueAtStart);
+            }
+            else if (p >= e - fadeOut)
+            {
+                anyInFadeOut = true;
+
+                if (hasFade && fadeOut > 0.0)
+                    value = static_cast<float> ((1.0 - (e - p) / fadeOut) * (valueAtEnd - value) + value);
+            }
+
+            if (p >= e)
+                addAtEnd (value, source.getPointCurve (i));
+            else
+                addPoint (makePosition (p, beats), value, source.getPointCurve (i), um);
+        }
+
+        if (hasFade && ! anyInFadeIn)
+            addPoint (EditTime::subtract (EditTime::add (start, fadeLength, tempo), core::TimeDuration::fromSeconds (tolerance), tempo),
+                      valueAtStart, 0.0f, um);
+
+        if (leaveEndOpen)
+            return;
+
+        if (! anyInFadeOut)
+        {
+            if (hasFade)
+                addPoint (EditTime::subtract (end, fadeLength, tempo), sourceLast, 0.0f, um);
+            else
+                addAtEnd (sourceLast, 0.0f);
+        }
+
+        addPoint (end, valueAtEnd, 0.0f, um);
+    }
+
     void AutomationCurve::updateParentAttachment (juce::UndoManager* um)
     {
         if (! parentState.isValid())
@@ -491,6 +607,18 @@ namespace ostrel::engine
     }
 
     //==============================================================================
+    EditTimeRange getCurveRangeToLastPoint (const AutomationCurve& curve)
+    {
+        const auto n = curve.getNumPoints();
+        const bool beats = curve.getTimeBase() == AutomationCurve::TimeBase::beats;
+        const auto last = n > 0 ? curve.getPointPosition (n - 1) : makePosition (0.0, beats);
+
+        if (beats)
+            return core::BeatRange::between (core::BeatPosition(), std::get<core::BeatPosition> (last.position));
+
+        return core::TimeRange::between (core::TimePosition(), std::get<core::TimePosition> (last.position));
+    }
+
     double quadraticBezierYAtX (double x, double x1, double y1, double x2, double y2, double x3, double y3)
     {
         if (x1 == x3 || y1 == y3 || x <= x1)

@@ -131,6 +131,22 @@ namespace ostrel::engine
             (looked up with the parameter's own value as the default). */
         void removeRegionAndCloseGap (AutomatableParameter&, core::TimeRange, juce::UndoManager*);
 
+        /** Multiplies the stored time of every point by the factor; exactly 1 changes nothing. */
+        void rescaleAllTimes (double factor, juce::UndoManager*);
+
+        /** Writes another curve over a stretch of this one, through the edit's undo manager.
+
+            The source is read from sourceStart on, so that sourceStart lands on the range's
+            start. This curve's points in [start, end) go; the values this curve had at the two
+            ends are kept, so the shape outside the range stays as it was and the new stretch
+            meets it with steps at the ends (or, with a fade length, blends into it over that
+            length). Only the source points that land inside the range, both ends included,
+            are taken; this curve's own points at the very end stay and follow the new stretch.
+            An open start gets no point with the source's first value, an open end no closing
+            points. Positions of both kinds are compared through the tempo sequence. */
+        void replaceRangeWithCurve (EditTimeRange range, const AutomationCurve& source, EditTime sourceStart, float defaultValue,
+                                    EditDuration fadeLength, bool leaveStartOpen, bool leaveEndOpen);
+
         /** Attaches the state to the parent while it has points, detaches it when it has none. */
         void updateParentAttachment (juce::UndoManager*);
 
@@ -154,6 +170,9 @@ namespace ostrel::engine
 
         AutomationCurve& operator= (const AutomationCurve&) = delete;
     };
+
+    /** From 0 to the last point's stored time, in the curve's time base; [0, 0] when empty. */
+    EditTimeRange getCurveRangeToLastPoint (const AutomationCurve&);
 
     /** The y of the quadratic Bezier from (x1, y1) through the control point (x2, y2) to
         (x3, y3) at x. */

@@ -169,6 +169,23 @@ namespace ostrel::engine
         return lessOrEqual (a, b, tempo.getTempoSections());
     }
 
+    double EditTime::toNumber (EditTime t, bool beats, TempoSequence& tempo)
+    {
+        if (t.isBeats() == beats)
+            return valueOf (t);
+
+        tempo.flushPendingUpdates();
+        return beats ? toBeats (t, tempo.getTempoSections()).inBeats() : toTime (t, tempo.getTempoSections()).inSeconds();
+    }
+
+    EditTime EditTime::fromNumber (double value, bool beats)
+    {
+        if (beats)
+            return BeatPosition::fromBeats (value);
+
+        return TimePosition::fromSeconds (value);
+    }
+
     EditTime EditTime::min (EditTime a, EditTime b, TempoSequence& tempo)
     {
         tempo.flushPendingUpdates();

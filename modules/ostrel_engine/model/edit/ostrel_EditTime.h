@@ -50,6 +50,11 @@ namespace ostrel::engine
         static EditTime min (EditTime a, EditTime b, TempoSequence&);
         /** The larger of a and b, in a's kind. */
         static EditTime max (EditTime a, EditTime b, TempoSequence&);
+        /** The position as a number of beats (beats true) or of seconds, converted when its
+            kind differs. */
+        static double toNumber (EditTime, bool beats, TempoSequence&);
+        /** A position of that many beats (beats true) or seconds. */
+        static EditTime fromNumber (double, bool beats);
 
         static EditTime add (EditTime, EditDuration, const TempoSections&);
         static EditTime subtract (EditTime, EditDuration, const TempoSections&);
