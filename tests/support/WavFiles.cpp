@@ -15,8 +15,8 @@ namespace zephlan::test
         return buffer;
     }
 
-    bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
-                       double sampleRate, int bitsPerSample)
+    bool writeAudioFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer,
+                         double sampleRate, int bitsPerSample, const juce::StringPairArray& metadata)
     {
         file.deleteFile();
         std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
@@ -24,16 +24,22 @@ namespace zephlan::test
         if (out == nullptr)
             return false;
 
-        juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (out.get(), sampleRate, (unsigned int) buffer.getNumChannels(),
-                                 bitsPerSample, {}, 0));
+            format.createWriterFor (out.get(), sampleRate, (unsigned int) buffer.getNumChannels(),
+                                    bitsPerSample, metadata, 0));
 
         if (writer == nullptr)
             return false;
 
         out.release(); // the writer owns the stream now
         return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
+                       double sampleRate, int bitsPerSample)
+    {
+        juce::WavAudioFormat wav;
+        return writeAudioFile (wav, file, buffer, sampleRate, bitsPerSample);
     }
 
     juce::File writeSineWavFile (const juce::File& file, int numChannels, int numSamples,
@@ -59,5 +65,16 @@ namespace zephlan::test
         result.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
         result.ok = reader->read (&result.buffer, 0, (int) reader->lengthInSamples, 0, true, true);
         return result;
+    }
+
+    double frequencyOf (const juce::AudioBuffer<float>& buffer, int start, int end, double sampleRate)
+    {
+        int crossings = 0;
+
+        for (int i = start + 1; i < end; ++i)
+            if (buffer.getSample (0, i - 1) < 0.0f && buffer.getSample (0, i) >= 0.0f)
+                ++crossings;
+
+        return crossings * sampleRate / (end - start);
     }
 }

@@ -11,42 +11,20 @@ using namespace ostrel::engine::test;
 
 namespace
 {
-    class AudioFileInfoTests : public EngineFixture
+    class AudioFileInfoTests : public EngineOwningFixture
     {
     protected:
-        void SetUp() override
-        {
-            EngineFixture::SetUp();
-            engine = makeEngine();
-        }
-
-        void TearDown() override
-        {
-            engine.reset();
-            EngineFixture::TearDown();
-        }
-
         /** Writes a quiet sine through the format and returns the file. */
         juce::File writeWith (juce::AudioFormat& format, const juce::String& name, double rate, int channels, int bits,
                               int numSamples, const juce::StringPairArray& metadata = {})
         {
             auto f = file (name);
-            f.deleteFile();
-
-            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (f), rate, (unsigned int) channels,
-                                                                                     bits, metadata, 0));
-            EXPECT_NE (writer, nullptr) << name;
-
-            if (writer != nullptr)
-            {
-                auto audio = zephlan::test::makeSine (channels, numSamples, rate, 440.0, 0.25f);
-                EXPECT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-            }
-
+            EXPECT_TRUE (zephlan::test::writeAudioFile (format, f, zephlan::test::makeSine (channels, numSamples, rate, 440.0, 0.25f),
+                                                        rate, bits, metadata))
+                << name;
             return f;
         }
 
-        std::unique_ptr<Engine> engine;
     };
 } // namespace
 

@@ -64,21 +64,9 @@ namespace
         std::shared_ptr<JobRecord> record;
     };
 
-    class AudioProxyGeneratorTests : public EngineFixture
+    class AudioProxyGeneratorTests : public EngineOwningFixture
     {
     protected:
-        void SetUp() override
-        {
-            EngineFixture::SetUp();
-            engine = makeEngine();
-        }
-
-        void TearDown() override
-        {
-            engine.reset();
-            EngineFixture::TearDown();
-        }
-
         AudioProxyGenerator& generator() { return engine->getAudioFileManager().proxyGenerator; }
 
         AudioFile proxy (const char* name) { return AudioFile (*engine, temp.file (name)); }
@@ -90,7 +78,6 @@ namespace
             return zephlan::test::runMessageLoopUntil ([&] { return ! generator().isProxyBeingGenerated (file); });
         }
 
-        std::unique_ptr<Engine> engine;
         std::shared_ptr<JobRecord> record = std::make_shared<JobRecord>();
     };
 } // namespace

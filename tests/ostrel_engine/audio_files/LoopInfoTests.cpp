@@ -5,6 +5,7 @@
 #include <ostrel_engine/audio_files/ostrel_AudioFile.h>
 #include <ostrel_engine/audio_files/ostrel_AudioFormatManager.h>
 #include <ostrel_engine/audio_files/ostrel_LoopInfo.h>
+#include <zephlan_test_support/WavFiles.h>
 
 using namespace ostrel::engine;
 using namespace ostrel::engine::test;
@@ -54,33 +55,17 @@ namespace
         return m;
     }
 
-    class LoopInfoTests : public EngineFixture
+    class LoopInfoTests : public EngineOwningFixture
     {
     protected:
-        void SetUp() override
-        {
-            EngineFixture::SetUp();
-            engine = makeEngine();
-        }
-
-        void TearDown() override
-        {
-            engine.reset();
-            EngineFixture::TearDown();
-        }
-
         /** Writes a silent mono WAV file with the given metadata. */
         juce::File writeWav (const juce::String& name, double seconds, const juce::StringPairArray& metadata = {}, double rate = 8000.0)
         {
             auto f = file (name);
-            f.deleteFile();
-
-            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (f), rate, 1, 16, metadata, 0));
-            EXPECT_NE (writer, nullptr);
-
             juce::AudioBuffer<float> silence (1, juce::roundToInt (seconds * rate));
             silence.clear();
-            EXPECT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
+            juce::WavAudioFormat wav;
+            EXPECT_TRUE (zephlan::test::writeAudioFile (wav, f, silence, rate, 16, metadata));
             return f;
         }
 
@@ -92,7 +77,6 @@ namespace
 
         static double bpmOf (const LoopInfo& l) { return l.state.getProperty ("bpm"); }
 
-        std::unique_ptr<Engine> engine;
     };
 } // namespace
 

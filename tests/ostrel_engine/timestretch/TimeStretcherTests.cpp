@@ -46,18 +46,6 @@ namespace
         output.setSize (numChannels, written, true);
         return output;
     }
-
-    /** Upward zero crossings per second over a range of the buffer's first channel. */
-    double frequencyOf (const juce::AudioBuffer<float>& b, int start, int end, double sampleRate)
-    {
-        int crossings = 0;
-
-        for (int i = start + 1; i < end; ++i)
-            if (b.getSample (0, i - 1) < 0.0f && b.getSample (0, i) >= 0.0f)
-                ++crossings;
-
-        return crossings * sampleRate / (end - start);
-    }
 } // namespace
 
 TEST (TimeStretcherTests, ModesHaveTheirNamesAndUnavailableModesBecomePro)
@@ -133,7 +121,7 @@ TEST (TimeStretcherTests, StretchingChangesTheLengthAndKeepsThePitch)
 
         // Away from the ends the tone is the source's, shifted only by the semitones.
         const int n = output.getNumSamples();
-        EXPECT_NEAR (frequencyOf (output, n / 4, 3 * n / 4, sampleRate), c.expectedFrequency, 0.05 * c.expectedFrequency);
+        EXPECT_NEAR (zephlan::test::frequencyOf (output, n / 4, 3 * n / 4, sampleRate), c.expectedFrequency, 0.05 * c.expectedFrequency);
         EXPECT_GT (output.getRMSLevel (0, n / 4, n / 2), 0.2f);
 
         // The output starts where the input starts: no silence is put before it.

@@ -123,4 +123,23 @@ namespace ostrel::engine::test
             { logEvent (step); };
         }
     };
+
+    /** A fixture with one engine for each test, made before it and gone after it. */
+    class EngineOwningFixture : public EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            engine = makeEngine();
+        }
+
+        void TearDown() override
+        {
+            engine.reset();
+            EngineFixture::TearDown();
+        }
+
+        std::unique_ptr<Engine> engine;
+    };
 } // namespace ostrel::engine::test

@@ -8,6 +8,11 @@ namespace zephlan::test
     juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double sampleRate,
                                        double frequency, float gain = 0.5f);
 
+    /** Writes the buffer as a file of the format, with the metadata, replacing the file.
+        Returns false when the file can't be written. */
+    bool writeAudioFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer,
+                         double sampleRate, int bitsPerSample, const juce::StringPairArray& metadata = {});
+
     /** Writes the buffer as a WAV file: 8, 16 or 24-bit integer PCM, or 32-bit
         floating point. Returns false when the file can't be written. */
     bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer,
@@ -28,4 +33,7 @@ namespace zephlan::test
 
     /** Reads a whole WAV file through the GUI framework's reader. */
     WavContents readWavFile (const juce::File& file);
+
+    /** Upward zero crossings per second over [start, end) of the buffer's first channel. */
+    double frequencyOf (const juce::AudioBuffer<float>& buffer, int start, int end, double sampleRate);
 }

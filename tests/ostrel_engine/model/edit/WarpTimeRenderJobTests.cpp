@@ -26,17 +26,6 @@ namespace
         {
             return dynamic_cast<WarpTimeRenderJob&> (*job).getTimeStretchMode();
         }
-
-        static double frequencyOf (const juce::AudioBuffer<float>& b, int start, int end, double sampleRate)
-        {
-            int crossings = 0;
-
-            for (int i = start + 1; i < end; ++i)
-                if (b.getSample (0, i - 1) < 0.0f && b.getSample (0, i) >= 0.0f)
-                    ++crossings;
-
-            return crossings * sampleRate / (end - start);
-        }
     };
 } // namespace
 
@@ -68,7 +57,7 @@ TEST_F (WarpTimeRenderJobTests, ASectionWarpedToTwiceItsLengthIsStretchedInThePr
     {
         SCOPED_TRACE (from);
         const int start = (int) (from * 44100), end = (int) (to * 44100);
-        EXPECT_NEAR (frequencyOf (result.buffer, start, end, 44100.0), 441.0, 10.0);
+        EXPECT_NEAR (zephlan::test::frequencyOf (result.buffer, start, end, 44100.0), 441.0, 10.0);
         EXPECT_GT (result.buffer.getRMSLevel (0, start, end - start), 0.25f);
         EXPECT_GT (result.buffer.getRMSLevel (1, start, end - start), 0.25f);
     }
